@@ -1,0 +1,2 @@
+#include "platform/minimod.h"
+// Filled in by the music player.
