@@ -9,10 +9,13 @@
 
 #include "platform/pc.h"
 
+// One scripted byte. A 0 (or 224) prefix and the scan code after it are one keystroke and are
+// typed together.
 struct ScriptedKey {
     std::uint8_t Byte = 0;
-    // Virtual time (microseconds since start) before which the key is not typed; a key without
-    // a time is typed as soon as the program next looks at the keyboard.
+    // Virtual time (microseconds since start) at which the key is typed. A key without a time
+    // is typed when the program next waits with no key queued: in a ReadKey on an empty queue,
+    // or in a Delay or frame wait; one keystroke per wait, as a user typing at the program.
     std::int64_t AtMicroseconds = -1;
 };
 

@@ -101,9 +101,9 @@ private:
 };
 
 // A string variable with a declared capacity (1-255) that cuts a longer text on assignment.
-template <std::size_t Capacity>
+template <std::size_t N>
 class ShortString {
-    static_assert(Capacity >= 1 && Capacity <= 255, "a ShortString holds 1 to 255 characters");
+    static_assert(N >= 1 && N <= 255, "a ShortString holds 1 to 255 characters");
 
 public:
     ShortString() = default;
@@ -128,11 +128,11 @@ public:
         return *this;
     }
 
-    ShortStringRef Ref() { return ShortStringRef(data_, static_cast<std::uint8_t>(Capacity)); }
+    ShortStringRef Ref() { return ShortStringRef(data_, static_cast<std::uint8_t>(N)); }
     operator ShortStringRef() { return Ref(); }
 
-    static constexpr std::uint8_t Capacity_ = static_cast<std::uint8_t>(Capacity);
-    std::uint8_t Capacity() const { return Capacity_; }
+    static constexpr std::uint8_t MaxLength = static_cast<std::uint8_t>(N);
+    std::uint8_t Capacity() const { return MaxLength; }
     std::uint8_t Length() const { return data_[0]; }
     bool Empty() const { return data_[0] == 0; }
     std::string_view View() const { return {reinterpret_cast<const char*>(data_ + 1), data_[0]}; }
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    unsigned char data_[Capacity + 1] = {};
+    unsigned char data_[N + 1] = {};
 };
 
 // A whole text screen as the adapter holds it: character byte then attribute byte per cell,

@@ -1,0 +1,11 @@
+// Text-cursor shapes through the video BIOS.
+#pragma once
+
+// Start-up of the cursor service: reads MonochromeEquipment from the equipment word.
+void StartCursorShape();
+bool MonochromeEquipment();
+
+void SetCursorHidden();
+void SetCursorUnderline();
+void SetCursorHalfBlock();
+void SetCursorNormal();
