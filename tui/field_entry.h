@@ -14,3 +14,33 @@ void AddField(std::uint8_t Number, std::uint8_t Column, std::uint8_t Row, std::u
               std::uint8_t HelpBackground);
 void DrawFields();
 ShortString<2> EditFields();
+
+// ---------------------------------------------------------------------------------------------
+// Read-only view of the unit's state, for inspection.
+
+// The value of a slot that no AddField has filled: empty, holding nothing.
+ShortStringRef NoFieldValue();
+
+// One registered field.
+struct FormField {
+    std::uint8_t Number = 0;
+    std::uint8_t Column = 0;
+    std::uint8_t HelpRow = 0;
+    std::uint8_t Row = 0;
+    std::uint8_t Reserved = 0;
+    std::uint8_t HelpForeground = 0;
+    std::uint8_t HelpBackground = 0;
+    std::uint8_t Width = 0;
+    ShortStringRef Value = NoFieldValue();  // the caller's variable
+    ShortString<80> HelpText;
+};
+
+constexpr std::uint8_t FieldSlots = 25;
+
+// Slot 1 to 25 of the table; any other number gives an empty, unused slot.
+const FormField& FieldSlot(std::uint8_t Slot);
+std::uint8_t FieldCount();
+std::uint8_t NextSlot();
+std::uint8_t CurrentField();
+bool ExitRequested();
+bool InsertMode();
