@@ -1,0 +1,176 @@
+#include "ansi/file_display.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "platform/types.h"
+
+namespace {
+
+constexpr std::size_t RowBytes = 80 * 2;
+
+void DrawMarker(DisplayState& state, int phase)
+{
+    for (int i = 0; i < 9; ++i) {
+        std::uint8_t* cell = state.Screen + CellOffset(MarkerFirstColumn + i, state.Rows);
+        cell[0] = MarkerCharacters[i];
+        cell[1] = MarkerColours[phase][i];
+    }
+}
+
+void ClearMarker(DisplayState& state)
+{
+    for (int i = 0; i < 9; ++i) {
+        std::uint8_t* cell = state.Screen + CellOffset(MarkerFirstColumn + i, state.Rows);
+        cell[0] = ' ';
+        cell[1] = 0;
+    }
+}
+
+// Reads the cursor shape of page 0, lets change() adjust its start line, writes it back.
+template <class Change>
+void ChangeCursorStartLine(Change change)
+{
+    Registers registers;
+    registers.AH = 3;
+    registers.BH = 0;
+    Intr(0x10, registers);
+    std::uint8_t start = change(registers.CH);
+    std::uint8_t end = registers.CL;
+    registers = Registers{};
+    registers.AH = 1;
+    registers.CH = start;
+    registers.CL = end;
+    Intr(0x10, registers);
+}
+
+}  // namespace
+
+void HideCursor()
+{
+    ChangeCursorStartLine([](std::uint8_t start) { return static_cast<std::uint8_t>(start < 32 ? start + 32 : start); });
+}
+
+void ShowCursor()
+{
+    ChangeCursorStartLine([](std::uint8_t start) { return static_cast<std::uint8_t>(start >= 32 ? start - 32 : start); });
+}
+
+std::uint16_t VideoSegment()
+{
+    return PeekMemory(0x40, 0x49) == 7 ? MonochromeSegment : ColorSegment;
+}
+
+void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character)
+{
+    assert(column >= 1 && column <= 80 && row >= 1 && row <= state.Rows);
+    std::uint8_t* cell = state.Screen + CellOffset(column, row);
+    cell[0] = character;
+    cell[1] = CellAttribute(state);
+}
+
+void ScrollUp(DisplayState& state)
+{
+    std::memmove(state.Screen, state.Screen + RowBytes, (state.Rows - 1) * RowBytes);
+    // The new bottom row is black whatever the current Background is.
+    std::memset(state.Screen + (state.Rows - 1) * RowBytes, 0, RowBytes);
+}
+
+void NewLine(DisplayState& state)
+{
+    state.Column = 1;
+    if (AtLineEnd(state.Input)) SkipLineEnd(state.Input);
+    if (state.Row == state.Rows) {
+        ScrollUp(state);
+        ++state.LinesSincePause;
+    } else {
+        ++state.Row;
+    }
+    if ((state.Row == state.Rows - 1 && state.LinesSincePause == 0) || state.LinesSincePause == state.Rows - 1) {
+        if (state.Pausing) PausePrompt(state);
+        state.LinesSincePause = 1;
+    }
+}
+
+void PausePrompt(DisplayState& state)
+{
+    DrawMarker(state, 0);
+    int phase = 0;
+    // The key test comes before each drawing, so a key is noticed within one frame.
+    while (!KeyPressed()) {
+        phase = phase == 4 ? 1 : phase + 1;
+        DrawMarker(state, phase - 1);
+        Delay(MarkerFrameMilliseconds);
+    }
+    ClearMarker(state);
+    ReadKey();  // only the first code of an extended key: its scan code stays queued
+}
+
+void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows)
+{
+    ShortString<12> name(FileName);
+
+    if (Rows == 50) SetTextMode(TextMode::Color80x50);
+    HideCursor();  // a mode switch shows it again
+    ClearScreen();
+
+    DisplayState state;
+    state.SavedColumn = 1;
+    state.SavedRow = 1;
+    state.Screen = VideoMemory(VideoSegment());
+    state.Column = 1;
+    state.Row = 1;
+    state.Foreground = 7;
+    state.Background = 0;
+    state.Blink = 0;
+    state.LinesSincePause = 0;
+    state.Rows = Rows;
+    state.Pausing = Pausing;
+
+    CheckIo(OpenForReading(state.Input, name.View()));
+
+    while (!AtEnd(state.Input)) {
+        // The second character of an ESC pair that starts in column 80 opens the next row.
+        bool carried = false;
+        std::uint8_t carriedCharacter = 0;
+
+        // The row loop ends as soon as Column passes 80 (81 after a character, 82 after a pair).
+        while (state.Column <= 80) {
+            if (AtLineEnd(state.Input)) break;
+            std::uint8_t ch = ReadChar(state.Input);
+            if (ch == 27) {
+                std::uint8_t next = ReadChar(state.Input);
+                if (next == '[') {
+                    ExecuteSequence(state);
+                    assert(state.Row >= 1 && state.Row <= state.Rows && state.Column >= 1 && state.Column <= 80);
+                } else {
+                    PutCell(state, state.Column, state.Row, 27);
+                    if (state.Column < 80) {
+                        PutCell(state, state.Column + 1, state.Row, next);
+                    } else {
+                        carried = true;
+                        carriedCharacter = next;
+                    }
+                    state.Column += 2;
+                }
+            } else {
+                PutCell(state, state.Column, state.Row, ch);
+                ++state.Column;
+            }
+        }
+
+        NewLine(state);
+        if (carried) {
+            PutCell(state, state.Column, state.Row, carriedCharacter);
+            ++state.Column;
+        }
+    }
+
+    CheckIo(CloseFile(state.Input));
+
+    PausePrompt(state);  // at the end of every file, pausing or not
+
+    if (Rows == 50) SetTextMode(TextMode::Color80x25);
+    HideCursor();
+}

@@ -1,0 +1,296 @@
+#include "ansi/interpreter.h"
+
+#include "platform/pc.h"
+
+void SkipLineEnd(DosFile& input)
+{
+    int byte;
+    CheckIo(PeekNextByte(input, byte));
+    if (byte != 13) return;
+    ReadChar(input);
+    CheckIo(PeekNextByte(input, byte));
+    if (byte == 10) ReadChar(input);
+}
+
+// --- ParamQueue ----------------------------------------------------------------------------------
+
+void AddParam(ParamQueue& queue, std::uint8_t character)
+{
+    ParamNode* node = HeapNew<ParamNode>();
+    node->Character = character;
+    if (queue == nullptr) {
+        node->Next = node;  // alone in the queue, it is its own successor
+    } else {
+        node->Next = queue->Next;
+        queue->Next = node;
+    }
+    queue = node;
+}
+
+std::uint8_t TakeParam(ParamQueue& queue)
+{
+    ParamNode* first = queue->Next;
+    std::uint8_t character = first->Character;
+    if (first == queue) {
+        queue = nullptr;
+    } else {
+        queue->Next = first->Next;
+    }
+    HeapDispose(first);
+    return character;
+}
+
+void DropParams(ParamQueue& queue)
+{
+    while (queue != nullptr) TakeParam(queue);
+}
+
+namespace {
+
+// PC colour of each ANSI colour index (black, red, green, yellow, blue, magenta, cyan, white);
+// the high-intensity forms are these plus 8.
+constexpr std::uint8_t ColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsParamCharacter(std::uint8_t ch)
+{
+    return (ch >= '0' && ch <= '9') || ch == ';';
+}
+
+// --- 'm' ---------------------------------------------------------------------------------------
+
+// The parameter buffer of 'm': up to three characters; its positions hold spaces when emptied,
+// so a lone '3' or '4' does not pick up a stale second character.
+struct ParameterBuffer {
+    std::uint8_t Length = 0;
+    std::uint8_t Characters[3] = {' ', ' ', ' '};
+};
+
+void EmptyBuffer(ParameterBuffer& buffer)
+{
+    buffer.Length = 0;
+    buffer.Characters[0] = buffer.Characters[1] = buffer.Characters[2] = ' ';
+}
+
+void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
+{
+    std::uint8_t first = buffer.Characters[0];
+    std::uint8_t second = buffer.Characters[1];
+    switch (first) {
+    case '0':
+        state.Foreground = 7;
+        state.Background = 0;
+        state.Blink = 0;
+        break;
+    case '1':
+        if (state.Foreground < 8) state.Foreground += 8;
+        break;
+    case '5':
+        state.Blink = 1;
+        break;
+    case '7':
+        state.Foreground = 0;
+        state.Background = 7;
+        state.Blink = 0;
+        break;
+    case '8':
+        state.Foreground = 0;
+        state.Background = 0;
+        state.Blink = 0;
+        break;
+    case '3':
+        if (second >= '0' && second <= '7') {
+            std::uint8_t colour = ColourMap[second - '0'];
+            state.Foreground = state.Foreground >= 8 ? colour + 8 : colour;
+        }
+        break;
+    case '4':
+        if (second >= '0' && second <= '7') state.Background = ColourMap[second - '0'];
+        break;
+    default:
+        break;
+    }
+}
+
+void SetColours(DisplayState& state, ParamQueue& queue)
+{
+    ParameterBuffer buffer;
+    EmptyBuffer(buffer);
+    while (queue != nullptr && buffer.Length < 3) {
+        std::uint8_t ch = TakeParam(queue);
+        buffer.Characters[buffer.Length++] = ch;
+        if (ch == ';' || queue == nullptr) {
+            ApplyBuffer(state, buffer);
+            EmptyBuffer(buffer);
+        }
+    }
+    // A full buffer whose third character is no ';' while more remain: it and the rest are
+    // dropped unapplied (by DropParams).
+}
+
+// --- 'H' and 'f' -------------------------------------------------------------------------------
+
+void PlaceCursorAt(DisplayState& state, ParamQueue& queue)
+{
+    if (queue == nullptr) {
+        state.Row = 1;
+        state.Column = 1;
+        return;
+    }
+
+    // Row
+    std::uint8_t c1 = TakeParam(queue);
+    std::uint8_t c2 = ';';
+    if (queue != nullptr) c2 = TakeParam(queue);
+    if (c2 == ';') {
+        state.Row = DigitValue(c1);
+        if (state.Row == 0) state.Row = 1;
+    } else {
+        bool tookC3 = false;
+        std::uint8_t c3 = 0;
+        if (queue != nullptr) {
+            c3 = TakeParam(queue);
+            tookC3 = true;
+        }
+        std::uint8_t row = TwoDigitValue(c1, c2);
+        if (row == 0) row = 1;
+        if (row > state.Rows) row = state.Rows;
+        state.Row = row;
+        if (tookC3 && c3 != ';' && queue != nullptr) {
+            state.Row = state.Rows;
+            TakeParam(queue);
+        }
+    }
+
+    // Column
+    if (queue == nullptr) {
+        state.Column = 1;
+        return;
+    }
+    c1 = TakeParam(queue);
+    if (queue == nullptr) {
+        state.Column = DigitValue(c1);
+        if (state.Column == 0) state.Column = 1;
+        return;
+    }
+    c2 = TakeParam(queue);
+    std::uint8_t column = TwoDigitValue(c1, c2);
+    if (column == 0) column = 1;
+    if (column > 80) column = 80;
+    state.Column = column;
+    if (queue != nullptr) state.Column = 80;
+}
+
+// --- 'A', 'B', 'C', 'D' ------------------------------------------------------------------------
+
+// The count of a move: one digit, or two; moreRemain tells that parameters follow the count.
+int TakeCount(ParamQueue& queue, bool& moreRemain)
+{
+    std::uint8_t c1 = TakeParam(queue);
+    int n;
+    if (queue == nullptr) {
+        n = DigitValue(c1);
+    } else {
+        std::uint8_t c2 = TakeParam(queue);
+        n = TwoDigitValue(c1, c2);
+    }
+    moreRemain = queue != nullptr;
+    return n;
+}
+
+std::uint8_t AtLeast1(int value)
+{
+    return static_cast<std::uint8_t>(value < 1 ? 1 : value);
+}
+
+std::uint8_t AtMost(int value, int limit)
+{
+    return static_cast<std::uint8_t>(value > limit ? limit : value);
+}
+
+void MoveCursor(DisplayState& state, ParamQueue& queue, std::uint8_t final)
+{
+    if (queue == nullptr) {
+        switch (final) {
+        case 'A':
+            if (state.Row > 1) --state.Row;
+            break;
+        case 'B':
+            if (state.Row < state.Rows) ++state.Row;
+            break;
+        case 'C':
+            if (state.Column < 80) ++state.Column;
+            break;
+        case 'D':
+            if (state.Column > 1) --state.Column;
+            break;
+        }
+        return;
+    }
+
+    bool moreRemain;
+    int n = TakeCount(queue, moreRemain);
+    switch (final) {
+    case 'A':
+        state.Row = moreRemain ? 1 : AtLeast1(state.Row - n);
+        break;
+    case 'B':
+        state.Row = moreRemain ? state.Rows : AtMost(state.Row + n, state.Rows);
+        break;
+    case 'C':
+        state.Column = moreRemain ? 80 : AtMost(state.Column + n, 80);
+        break;
+    case 'D':
+        state.Column = moreRemain ? 1 : AtLeast1(state.Column - n);
+        break;
+    }
+}
+
+}  // namespace
+
+void ExecuteSequence(DisplayState& state)
+{
+    ParamQueue queue = nullptr;
+
+    // Collecting the parameters; the first other character is the final one.
+    std::uint8_t ch = ReadChar(state.Input);
+    while (IsParamCharacter(ch)) {
+        AddParam(queue, ch);
+        ch = ReadChar(state.Input);
+    }
+
+    switch (ch) {
+    case 'm':
+        SetColours(state, queue);
+        break;
+    case 'H':
+    case 'f':
+        PlaceCursorAt(state, queue);
+        break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+        MoveCursor(state, queue, ch);
+        break;
+    case 's':
+        Delay(1);
+        state.SavedColumn = state.Column;
+        state.SavedRow = state.Row;
+        break;
+    case 'u':
+        state.Column = state.SavedColumn;
+        state.Row = state.SavedRow;
+        break;
+    case 'J':
+        // Any parameter clears the whole screen, in the console's colours.
+        state.Column = 1;
+        state.Row = 1;
+        state.LinesSincePause = 0;
+        ClearScreen();
+        break;
+    default:
+        break;  // 'K' and every other final character: no effect
+    }
+
+    DropParams(queue);
+}
