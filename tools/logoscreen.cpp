@@ -1,0 +1,274 @@
+// Draws the logo screen of ZOLTAVU and writes it as raw cells (character, attribute; 80x25):
+//   logoscreen <output.bin>
+// Rows 1-7 are the artwork; rows 8-25 are the frame of the list window and the status line,
+// whose places the viewer writes into.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int Columns = 80, Rows = 25;
+
+// Code page 437 bytes used here.
+constexpr std::uint8_t Full = 219, Upper = 223, Lower = 220, Light = 176, Medium = 177, Dark = 178;
+constexpr std::uint8_t Line = 196, Bar = 179, BigDot = 249, SmallDot = 250;
+
+struct Screen {
+    std::array<std::uint8_t, Columns * Rows * 2> Cells{};
+
+    Screen()
+    {
+        for (std::size_t i = 0; i < Cells.size(); i += 2) {
+            Cells[i] = ' ';
+            Cells[i + 1] = 7;
+        }
+    }
+    void Put(int column, int row, std::uint8_t ch, std::uint8_t attribute)
+    {
+        if (column < 1 || column > Columns || row < 1 || row > Rows) return;
+        std::size_t at = (static_cast<std::size_t>(row - 1) * Columns + (column - 1)) * 2;
+        Cells[at] = ch;
+        Cells[at + 1] = attribute;
+    }
+    std::uint8_t CharAt(int column, int row) const
+    {
+        return Cells[(static_cast<std::size_t>(row - 1) * Columns + (column - 1)) * 2];
+    }
+    void Text(int column, int row, std::string_view text, std::uint8_t attribute)
+    {
+        for (char c : text) Put(column++, row, static_cast<std::uint8_t>(c), attribute);
+    }
+};
+
+// The letters of the logo on a grid of half-cell pixels: 12 pixel rows make 6 text rows.
+// '#' is ink.
+struct Glyph {
+    std::array<std::string_view, 12> Pixels;
+};
+
+constexpr Glyph LetterZ{{
+    "############",
+    "############",
+    ".........###",
+    "........###.",
+    ".......###..",
+    "......###...",
+    ".....###....",
+    "....###.....",
+    "...###......",
+    "..###.......",
+    "############",
+    "############",
+}};
+constexpr Glyph LetterO{{
+    "..........",
+    "..........",
+    "..........",
+    "..........",
+    "..######..",
+    ".########.",
+    "###....###",
+    "###....###",
+    "###....###",
+    "###....###",
+    ".########.",
+    "..######..",
+}};
+constexpr Glyph LetterL{{
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "###.",
+    "####",
+    ".###",
+}};
+constexpr Glyph LetterT{{
+    "........",
+    "........",
+    ".###....",
+    ".###....",
+    "########",
+    "########",
+    ".###....",
+    ".###....",
+    ".###....",
+    ".###....",
+    ".#######",
+    "..######",
+}};
+constexpr Glyph LetterA{{
+    "..........",
+    "..........",
+    "..........",
+    "..........",
+    "#########.",
+    "##########",
+    ".......###",
+    "..########",
+    ".#########",
+    "###....###",
+    "##########",
+    ".#########",
+}};
+
+constexpr int LogoRows = 6;
+constexpr int LetterGap = 2;
+
+// One gradient family, bright at the top: white, bright cyan, bright blue, blue.
+constexpr std::array<std::uint8_t, LogoRows> RowColour{15, 11, 11, 9, 9, 1};
+constexpr std::array<std::uint8_t, LogoRows> ShadeColour{11, 3, 3, 1, 1, 1};
+
+void DrawLogo(Screen& screen)
+{
+    const std::array<const Glyph*, 5> word{&LetterZ, &LetterO, &LetterL, &LetterT, &LetterA};
+    int width = 0;
+    for (const Glyph* g : word) width += static_cast<int>(g->Pixels[0].size()) + LetterGap;
+    width -= LetterGap;
+
+    // Centred over the columns 14-80 that the artwork may use, with room for the shading.
+    const int first = 14 + (67 - width) / 2 + 1;
+    int column = first;
+    for (const Glyph* g : word) {
+        const int w = static_cast<int>(g->Pixels[0].size());
+        for (int row = 0; row < LogoRows; ++row) {
+            for (int x = 0; x < w; ++x) {
+                const bool top = g->Pixels[row * 2][x] == '#';
+                const bool bottom = g->Pixels[row * 2 + 1][x] == '#';
+                if (!top && !bottom) continue;
+                const std::uint8_t ch = top && bottom ? Full : top ? Upper : Lower;
+                screen.Put(column + x, row + 1, ch, RowColour[row]);
+            }
+        }
+        column += w + LetterGap;
+    }
+
+    // Shading: the left edge of every solid stroke turns to a dark shade, and the bars that
+    // reach the outer edges of the word trail off into lighter shades.
+    for (int row = 1; row <= LogoRows; ++row) {
+        for (int x = first; x < first + width; ++x) {
+            if (screen.CharAt(x, row) != Full) continue;
+            if (screen.CharAt(x - 1, row) == ' ') screen.Put(x, row, Dark, RowColour[row - 1]);
+        }
+        const int last = first + width - 1;
+        if (screen.CharAt(first, row) != ' ' && screen.CharAt(first + 1, row) == Full) {
+            screen.Put(first - 1, row, Medium, ShadeColour[row - 1]);
+            screen.Put(first - 2, row, Light, ShadeColour[row - 1]);
+            screen.Put(first - 3, row, Light, 8);
+        }
+        if (screen.CharAt(last, row) == Full) {
+            screen.Put(last, row, Dark, RowColour[row - 1]);
+            screen.Put(last + 1, row, Medium, ShadeColour[row - 1]);
+            screen.Put(last + 2, row, Light, ShadeColour[row - 1]);
+            screen.Put(last + 3, row, Light, 8);
+        }
+    }
+}
+
+// The fading rule of rows 8 and 24: dots at the ends, dark grey line, grey, white in the middle.
+void DrawRule(Screen& screen, int row)
+{
+    for (int column = 2; column <= 79; ++column) {
+        const int d = std::min(column - 2, 79 - column);
+        std::uint8_t ch = Line, attribute = 15;
+        if (d <= 1) ch = SmallDot, attribute = 8;
+        else if (d <= 3) ch = d == 2 ? BigDot : SmallDot, attribute = 8;
+        else if (d <= 5) ch = BigDot, attribute = 8;
+        else if (d <= 7) ch = '-', attribute = 8;
+        else if (d <= 13) attribute = 8;
+        else if (d <= 22) attribute = 7;
+        screen.Put(column, row, ch, attribute);
+    }
+}
+
+void DrawTitle(Screen& screen)
+{
+    // "[ ZOLTAVU v1.0 ]──── Zolta NFO & ANSi Viewer" under the logo, led in by a short rule.
+    int column = 20;
+    for (std::uint8_t ch : {SmallDot, BigDot, static_cast<std::uint8_t>('-'), Line, Line}) {
+        screen.Put(column, 7, ch, column < 23 ? 8 : 7);
+        ++column;
+    }
+    screen.Text(column, 7, "[", 8), ++column;
+    screen.Text(column + 1, 7, "ZOLTAVU", 15), column += 9;
+    screen.Text(column, 7, "v1.0", 3), column += 5;
+    screen.Text(column, 7, "]", 8), ++column;
+    for (int i = 0; i < 4; ++i) screen.Put(column++, 7, Line, 7);
+    ++column;
+    screen.Text(column, 7, "Zolta", 11), column += 6;
+    screen.Text(column, 7, "NFO", 7), column += 4;
+    screen.Text(column, 7, "&", 8), column += 2;
+    screen.Text(column, 7, "ANSi", 7), column += 5;
+    screen.Text(column, 7, "Viewer", 3), column += 7;
+    for (std::uint8_t ch : {Line, static_cast<std::uint8_t>('-'), BigDot, SmallDot})
+        screen.Put(column++, 7, ch, 8);
+}
+
+void DrawListFrame(Screen& screen)
+{
+    for (int row = 9; row <= 23; ++row)
+        for (int column = 1; column <= Columns; ++column) screen.Put(column, row, ' ', 15);
+    for (int column : {17, 40}) {
+        screen.Put(column, 9, BigDot, 8);
+        screen.Put(column, 23, BigDot, 8);
+        for (int row = 10; row <= 22; ++row) {
+            const std::uint8_t attribute = (row <= 11 || row >= 21) ? 8 : (row <= 13 || row >= 19) ? 7 : 15;
+            screen.Put(column, row, Bar, attribute);
+        }
+    }
+}
+
+// A caption: its first letter white, the rest grey, the colon dark grey.
+void Label(Screen& screen, int column, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t attribute = i == 0 ? 15 : text[i] == ':' ? 8 : 7;
+        screen.Put(column + static_cast<int>(i), 25, static_cast<std::uint8_t>(text[i]), attribute);
+    }
+}
+
+void DrawStatusLine(Screen& screen)
+{
+    Label(screen, 3, "Display Mode:");
+    screen.Text(17, 25, "25 Row", 15);
+    Label(screen, 29, "Pausing:");
+    screen.Text(38, 25, "On", 15);
+    Label(screen, 47, "Speed:");
+    screen.Text(54, 25, "Fast", 15);
+    Label(screen, 64, "Scrollback:");
+    screen.Text(76, 25, "Off", 15);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: logoscreen <output.bin>\n");
+        return 2;
+    }
+    Screen screen;
+    DrawLogo(screen);
+    DrawTitle(screen);
+    DrawRule(screen, 8);
+    DrawListFrame(screen);
+    DrawRule(screen, 24);
+    DrawStatusLine(screen);
+
+    std::FILE* out = std::fopen(argv[1], "wb");
+    if (!out || std::fwrite(screen.Cells.data(), 1, screen.Cells.size(), out) != screen.Cells.size() ||
+        std::fclose(out) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The file catalogue: every *.NFO and *.ANS entry of the current directory in name order,
+// between two sentinels, with the two descriptions from the list file ZOLTAVU.LST.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/types.h"
+
+struct CatalogEntry {
+    ShortString<12> Name;
+    CatalogEntry* Next = nullptr;
+    CatalogEntry* Prev = nullptr;
+    ShortString<20> Description1;
+    ShortString<38> Description2;
+};
+
+// FileCatalog: the two sentinels, the entries linked between them, their count, whether the
+// list file was found, and the visible window into the list that the list window moves.
+inline constexpr std::string_view HeadSentinelName = "!!!!!!!!!!!!";
+inline constexpr std::string_view TailSentinelName = "~~~~~~~~~~~~";
+
+extern CatalogEntry* HeadSentinel;
+extern CatalogEntry* TailSentinel;
+extern std::uint16_t EntryCount;
+extern bool ListFilePresent;
+extern CatalogEntry* TopEntry;
+extern CatalogEntry* SelectedEntry;
+extern CatalogEntry* BottomEntry;
+
+// Builds the catalogue of the current directory and sets the three cursors; returns
+// ListFilePresent.
+bool BuildCatalog();
+
+void InitCatalog();
+
+// The first entry from HeadSentinel on whose Name is not less than Name (byte order).
+CatalogEntry* FindInsertPosition(std::string_view Name);
+
+// Links a new entry in at its sorted place. A name that cannot sort between the sentinels has
+// no place and is left out: the result tells whether the entry went in.
+bool InsertEntry(std::string_view Name, std::string_view Description1, std::string_view Description2);
+
+// The two description fields of the list file's first line naming FileName, " " and " " when
+// no line does. Description2 comes back as read (up to 42 characters).
+void LookUpDescriptions(std::string_view FileName, ShortString<20>& Description1, ShortString<42>& Description2);
+
+// Byte-wise name order: the first differing byte decides, a proper prefix is the smaller.
+bool NameLess(std::string_view Left, std::string_view Right);

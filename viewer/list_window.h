@@ -1,0 +1,34 @@
+// The list screen: the built-in logo screen with a 13-row window of the catalogue drawn into
+// its frame, and the four moves of the window and the selection.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/types.h"
+
+// The logo screen built into the program (drawn by tools/logoscreen.cpp).
+extern const ScreenImage LogoScreen;
+
+// The off-screen copy the shell draws into and shows.
+extern ScreenImage ListScreen;
+
+// Window rows and field columns inside the frame.
+inline constexpr int FirstListRow = 10;
+inline constexpr int LastListRow = 22;
+inline constexpr int NameCellColumn = 2, NameCellWidth = 14, NameColumn = 3;
+inline constexpr int Description1Column = 19, Description1Width = 20;
+inline constexpr int Description2Column = 42, Description2Width = 38;
+
+// Writes Text into ListScreen from a 1-based column and row; every "I" is written as "i".
+void PutText(int Column, int Row, std::string_view Text, std::uint8_t Foreground, std::uint8_t Background);
+
+void DrawList();
+
+// Copies ListScreen to the visible screen right after a retrace begins.
+void PresentListScreen();
+
+void MoveUp();
+void MoveDown();
+void PageUp();
+void PageDown();

@@ -1,0 +1,9 @@
+// ZOLTAVU: the group's NFO and ANSi viewer.
+#include "platform/pc.h"
+#include "viewer/main_loop.h"
+
+int main()
+{
+    StartPlatform();
+    RunViewer();
+}
