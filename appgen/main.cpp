@@ -1,0 +1,9 @@
+// ZLTAPP, the Zolta application generator.
+#include "appgen/program_flow.h"
+#include "platform/pc.h"
+
+int main()
+{
+    StartPlatform();
+    RunGenerator();
+}

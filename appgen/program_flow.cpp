@@ -1,0 +1,173 @@
+#include "appgen/program_flow.h"
+
+#include "appgen/application_forms.h"
+#include "appgen/closing_sequence.h"
+#include "appgen/screens.h"
+#include "platform/minimod.h"
+#include "platform/pc.h"
+#include "tui/cursor_shape.h"
+#include "tui/direct_screen.h"
+#include "tui/field_entry.h"
+#include "tui/light_bar_menu.h"
+
+namespace {
+
+bool QuitRequested = false;
+std::uint8_t LastChoice = 1;
+LightBarMenu MainMenu;
+std::uint16_t DeviceNumber = 0;
+std::uint16_t PlayStatus = 0;
+ShortString<255> ModuleFileName;
+std::uint16_t OutputRate = 0;
+std::uint16_t FadeVolume = 0;
+
+constexpr std::string_view TitleLine = "Zolta Application Generator";
+
+// Item texts are 22 characters so that the bar has one width.
+constexpr std::string_view ItemTexts[5] = {
+    "",
+    " Apply For Artist     ",
+    " Apply For Coder      ",
+    " Apply For Dist. Site ",
+    " Quit To DOS          ",
+};
+constexpr std::string_view FlashedLabels[5] = {
+    "", "Apply For Artist", "Apply For Coder", "Apply For Dist. Site", "Quit To DOS",
+};
+// The n-th hot key chooses item n; ESC quits.
+constexpr std::string_view MenuHotKeys = "ABC\x1b";
+
+constexpr std::uint8_t MenuColumn = 30, MenuRow = 9;
+constexpr std::uint8_t LabelColumn = 31;
+
+struct FlashStep {
+    std::uint8_t Foreground;
+    unsigned WaitMilliseconds;
+};
+// Dark grey, light grey, cyan, light cyan, white.
+constexpr FlashStep FlashSteps[5] = {{8, 120}, {7, 150}, {3, 120}, {11, 120}, {15, 120}};
+
+constexpr unsigned FadeStepMilliseconds = 3;
+
+void FillMainMenu()
+{
+    MainMenu = LightBarMenu{};
+    MainMenu.Title.Clear();
+    MainMenu.ItemCount = 4;
+    for (int i = 1; i <= 4; ++i) MainMenu.Items[i] = ItemTexts[i];
+    MainMenu.HotKeys = MenuHotKeys;
+}
+
+// The player's status as the user reads it; the program ends after it.
+std::string_view PlayFailureMessage(std::uint16_t status)
+{
+    switch (status) {
+        case PlayNotAModule: return "Not a mod";
+        case PlayAlreadyPlaying: return "Already playing";
+        case PlayOutOfMemory: return "Out of memory";
+        default: return {};
+    }
+}
+
+}  // namespace
+
+void RunGenerator()
+{
+    StartCursorShape();
+    StartDirectScreen();
+    StartFieldEntry();
+    StartLightBarMenu();
+
+    QuitRequested = false;
+    ClearScreen();
+    InitPlayer();
+    WriteText(TitleLine);
+    EndLine();
+    SelectDevice(DeviceNumber);
+
+    if (DeviceNumber == NoSoundDevice) {
+        // The player is not called again: the module file is never opened.
+        ClearScreen();
+        SetCursorHidden();
+        RunMainMenu();
+        ClosingSequence();
+        SetCursorUnderline();
+        SetTextMode(TextMode::Color80x25);
+        EndProgram(0);
+    }
+
+    ModuleFileName = "ZLTAPP.DAT";
+    OutputRate = 10000;
+    SetChannelVolumes(255, 255, 255, 255);
+    PlayModule(PlayStatus, DeviceNumber, OutputRate, 0, 4, ModuleFileName.View());
+
+    std::string_view failure = PlayFailureMessage(PlayStatus);
+    if (!failure.empty()) {
+        // The screen stays as it is: title, device list, prompt and the message below it.
+        WriteText(failure);
+        EndLine();
+        EndProgram(0);
+    }
+
+    ClearScreen();
+    SetCursorHidden();
+    RunMainMenu();
+
+    // 256 steps, both ends included.
+    for (int volume = 255; volume >= 0; --volume) {
+        FadeVolume = static_cast<std::uint16_t>(volume);
+        auto v = static_cast<std::uint8_t>(FadeVolume);
+        SetChannelVolumes(v, v, v, v);
+        Delay(FadeStepMilliseconds);
+    }
+    StopModule();
+
+    ClosingSequence();
+    SetCursorUnderline();
+    SetTextMode(TextMode::Color80x25);
+    EndProgram(0);
+}
+
+void RunMainMenu()
+{
+    LastChoice = 1;
+    FillMainMenu();
+    do {
+        ShowMainScreen();
+        FlashMenuLabels();
+        MainMenu.Selected = LastChoice;
+        LastChoice = RunMenu(MenuColumn, MenuRow, 15, 0, 11, 3, 0, MainMenu);
+        switch (LastChoice) {
+            case 1: RunArtistForm(); break;
+            case 2: RunCoderForm(); break;
+            case 3: RunDistSiteForm(); break;
+            case 4: QuitRequested = true; break;
+        }
+        // The forms leave the cursor visible.
+        SetCursorHidden();
+    } while (!QuitRequested);
+}
+
+void ShowMainScreen()
+{
+    ShowScreenImage(MainScreen.Bytes.data(), MainScreen.Bytes.size());
+    // At most one keystroke is dropped, and nothing is waited for.
+    if (KeyPressed()) {
+        if (ReadKey() == 0) ReadKey();
+    }
+}
+
+void FlashMenuLabels()
+{
+    for (int i = 1; i <= 4; ++i) FlashLabel(LabelColumn, static_cast<std::uint8_t>(MenuRow + i), FlashedLabels[i]);
+}
+
+void FlashLabel(std::uint8_t Column, std::uint8_t Row, std::string_view Text)
+{
+    for (const FlashStep& step : FlashSteps) {
+        PlaceCursor(Column, Row);
+        SetForeground(step.Foreground);
+        WriteText(Text);
+        Delay(step.WaitMilliseconds);
+    }
+}

@@ -1,0 +1,14 @@
+// The six screen images of the generator, held as constant data (drawn by tools/zltscreens).
+#pragma once
+
+#include "platform/types.h"
+
+// The title panel with the main menu's blank area (rows 10-13, columns 30-51).
+extern const ScreenImage MainScreen;
+// The three form screens and the reason-to-join box.
+extern const ScreenImage ArtistScreen;
+extern const ScreenImage CoderScreen;
+extern const ScreenImage DistSiteScreen;
+extern const ScreenImage ReasonScreen;
+// The closing art: 80x50, of which the first 25 rows are seen; row 1 and rows 24-50 blank.
+extern const ScreenImage50 ClosingScreen;
