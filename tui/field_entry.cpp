@@ -67,13 +67,6 @@ std::string_view FieldCells(ShortStringRef Value, std::uint8_t Column, std::uint
 // The cursor's 1-based position in the value.
 int Position(const LineVisit& Line) { return Line.CursorColumn - Line.Column + 1; }
 
-void ShowFieldHelp(std::uint8_t Slot)
-{
-    const FormField& Field = State.FieldTable[Slot];
-    ClearRow(Field.HelpRow, Field.HelpForeground, Field.HelpBackground);
-    WriteCentered(Field.HelpRow, Field.HelpForeground, Field.HelpBackground, Field.HelpText.View());
-}
-
 void NextField()
 {
     if (State.CurrentField < State.FieldCount) ++State.CurrentField;
@@ -367,6 +360,13 @@ ShortString<2> EditFields()
         Result = EditField(State.CurrentField);
     } while (!State.ExitRequested);
     return Result;
+}
+
+void ShowFieldHelp(std::uint8_t Slot)
+{
+    const FormField& Field = FieldSlot(Slot);
+    ClearRow(Field.HelpRow, Field.HelpForeground, Field.HelpBackground);
+    WriteCentered(Field.HelpRow, Field.HelpForeground, Field.HelpBackground, Field.HelpText.View());
 }
 
 const FormField& FieldSlot(std::uint8_t Slot)

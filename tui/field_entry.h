@@ -39,6 +39,8 @@ constexpr std::uint8_t FieldSlots = 25;
 
 // Slot 1 to 25 of the table; any other number gives an empty, unused slot.
 const FormField& FieldSlot(std::uint8_t Slot);
+// Shows the help line of a slot, as the editor does when the slot becomes current.
+void ShowFieldHelp(std::uint8_t Slot);
 std::uint8_t FieldCount();
 std::uint8_t NextSlot();
 std::uint8_t CurrentField();

@@ -1,0 +1,27 @@
+// Runs UI-kit code on a fresh headless machine, with the kit's units started in the order the
+// program starts them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/headless.h"
+#include "tui/cursor_shape.h"
+#include "tui/direct_screen.h"
+#include "tui/field_entry.h"
+#include "tui/light_bar_menu.h"
+
+inline HeadlessResult RunTui(const std::string& script, const std::function<void()>& body,
+                             Adapter adapter = Adapter::Vga)
+{
+    HeadlessOptions options;
+    options.Keys = ParseKeyScript(script);
+    options.DisplayAdapter = adapter;
+    return RunHeadless(options, [&] {
+        StartCursorShape();
+        StartDirectScreen();
+        StartFieldEntry();
+        StartLightBarMenu();
+        body();
+    });
+}
