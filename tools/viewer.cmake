@@ -6,3 +6,11 @@ zolta_warnings(logoscreen)
 add_custom_target(logoscreen_update
   COMMAND logoscreen ${PROJECT_SOURCE_DIR}/viewer/screens/LogoScreen.bin
   COMMENT "Redrawing viewer/screens/LogoScreen.bin")
+
+# demopack <directory> writes the NFO and ANSi files of the demo pack and ZOLTAVU.LST;
+# "demopack_update" rewrites the committed demo/ (ZLTAPP.DAT there is the music tool's).
+add_executable(demopack ${CMAKE_CURRENT_LIST_DIR}/demopack.cpp)
+zolta_warnings(demopack)
+add_custom_target(demopack_update
+  COMMAND demopack ${PROJECT_SOURCE_DIR}/demo
+  COMMENT "Rewriting the demo pack in demo/")
