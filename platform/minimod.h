@@ -16,3 +16,7 @@ void SetChannelVolumes(std::uint8_t channel1, std::uint8_t channel2, std::uint8_
 void PlayModule(std::uint16_t& status, std::uint16_t device, std::uint16_t rate, std::uint8_t effectOption,
                 std::uint8_t playMode, std::string_view fileName);
 void StopModule();
+
+// Frames of music rendered since the program started (for tests and figures: it moves while a
+// module plays, on a host device or into the silent sink, and stands still otherwise).
+std::uint64_t RenderedFrames();
