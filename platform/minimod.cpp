@@ -4,6 +4,8 @@
 #include "platform/minimod.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -11,8 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -182,14 +184,20 @@ std::string ShownName(const DeviceEntry& entry)
     return name;
 }
 
+// False when the file is missing, no plain file, or cannot be read. Throws std::bad_alloc.
 bool ReadWholeFile(std::string_view dosName, std::vector<std::uint8_t>& bytes)
 {
     std::string path = HostPathForDosName(dosName);
     if (path.empty()) return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    auto size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<std::size_t>(in.gcount()) == bytes.size();
 }
 
 }  // namespace
@@ -274,7 +282,18 @@ void PlayModule(std::uint16_t& status, std::uint16_t device, std::uint16_t rate,
         for (const DeviceEntry& e : DeviceTable)
             if (e.Number == device && device != NoSoundDevice && Listed(e)) entry = &e;
         if (!(entry && HostAudio && OpenHostOutput(*playback))) {
-            playback->Sink = std::thread(SilentSink, playback.get());
+            // The signals that end the program belong to the main flow, as in SDL's own threads.
+            sigset_t stopping, previous;
+            sigemptyset(&stopping);
+            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stopping, s);
+            pthread_sigmask(SIG_BLOCK, &stopping, &previous);
+            try {
+                playback->Sink = std::thread(SilentSink, playback.get());
+            } catch (...) {
+                pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+                throw;
+            }
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         }
         Current = std::move(playback);
     } catch (const std::bad_alloc&) {

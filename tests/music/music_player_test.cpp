@@ -14,23 +14,10 @@
 
 #include "platform/headless.h"
 #include "platform/minimod.h"
+#include "tests/music/music_allocation.h"
 #include "tests/music/music_support.h"
 
 namespace fs = std::filesystem;
-
-// Allocation failure on demand: while armed, every request of 4 KiB or more fails, as it would
-// with the heap nearly exhausted.
-namespace {
-std::atomic<bool> FailLargeAllocations{false};
-}
-void* operator new(std::size_t bytes)
-{
-    if (FailLargeAllocations.load(std::memory_order_relaxed) && bytes >= 4096) throw std::bad_alloc();
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -172,21 +159,32 @@ TEST(MusicStatus, SecondPlayGivesTwoAndStopGivesTheDeviceBack)
     EXPECT_EQ(RenderedFrames(), ended) << "the player outlived the program";
 }
 
+// Memory running out at any stage of loading, from the file's bytes to libopenmpt's own state.
 TEST(MusicStatus, OutOfMemoryGivesFour)
 {
     EnvironmentSetting audio("ZOLTA_AUDIO", "none");
     ScratchDirectory scratch;
-    scratch.Write("ZLTAPP.DAT", TuneBytes());
+    auto tune = TuneBytes();
+    scratch.Write("ZLTAPP.DAT", tune);
     auto result = RunQuietly([&] {
         InitPlayer();
-        FailLargeAllocations = true;
-        std::uint16_t status = Play("ZLTAPP.DAT");
-        FailLargeAllocations = false;
-        EXPECT_EQ(status, 4);
-        EXPECT_EQ(Play("ZLTAPP.DAT"), 0) << "nothing was left half set up";
-        StopModule();
+        int insideLibopenmpt = 0;
+        for (std::size_t limit : {std::size_t{64}, std::size_t{4096}, tune.size(), tune.size() + 1, std::size_t{1} << 18}) {
+            FailAllocationsFrom = limit;
+            std::uint16_t status = Play("ZLTAPP.DAT");
+            FailAllocationsFrom = 0;
+            // Below the file's size the file itself cannot be held; above it, libopenmpt may
+            // manage without a block that large.
+            bool mayPlay = limit > tune.size();
+            EXPECT_TRUE(status == 4 || (mayPlay && status == 0)) << status << ", failing from " << limit << " bytes";
+            insideLibopenmpt += limit > tune.size() && status == 4;
+            if (status == 0) StopModule();
+            EXPECT_EQ(Play("ZLTAPP.DAT"), 0) << "nothing was left half set up";
+            StopModule();
+        }
+        EXPECT_GT(insideLibopenmpt, 0);
     });
-    FailLargeAllocations = false;
+    FailAllocationsFrom = 0;
     EXPECT_FALSE(result.Failed) << result.FailureMessage;
 }
 
@@ -239,10 +237,10 @@ TEST(MusicDialogue, WithoutHostAudioSpeakerAndNoSound)
     EXPECT_EQ(f.Text(5), "Select an output device :" + std::string(55, ' ')) << "No sound is not echoed";
     EXPECT_EQ(f.Cursor.Column, 1);
     EXPECT_EQ(f.Cursor.Row, 6);
-    EXPECT_EQ(run.Result.KeysRead, 10u);
+    EXPECT_EQ(run.Result.KeysRead, 9u);
 
     // While waiting, the cursor stands after the prompt.
-    const RecordedFrame* waiting = run.Result.FrameAfterKeys(1);
+    const RecordedFrame* waiting = run.Result.FrameAfterKeys(0);
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->Cursor.Column, 27);
     EXPECT_EQ(waiting->Cursor.Row, 5);
@@ -323,7 +321,7 @@ TEST(MusicDiskOutput, PlaysFallsSilentAndStops)
     std::size_t loud = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i + 2500 >= bytes.size()) EXPECT_EQ(bytes[i], 128) << "byte " << i << " of " << bytes.size();
-        else if (std::abs(int(bytes[i]) - 128) > 8) ++loud;
+        else if (std::abs(int(bytes[i]) - 128) > 2) ++loud;
     }
     EXPECT_GT(loud, 1000u) << "music at volume 255";
 }

@@ -1,0 +1,16 @@
+#include "tests/music/music_allocation.h"
+
+#include <cstdlib>
+#include <new>
+
+std::atomic<std::size_t> FailAllocationsFrom{0};
+
+void* operator new(std::size_t bytes)
+{
+    std::size_t limit = FailAllocationsFrom.load(std::memory_order_relaxed);
+    if (limit != 0 && bytes >= limit) throw std::bad_alloc();
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
