@@ -54,14 +54,21 @@ void TrimRight(ShortStringRef Text)
     while (!Text.Empty() && Text.At(Text.Length()) == ' ') Text.SetLength(Text.Length() - 1);
 }
 
-// The part of a value that a field of Width cells at Column shows: never more than the field,
-// never past the screen's last column.
-std::string_view FieldCells(ShortStringRef Value, std::uint8_t Column, std::uint8_t Width)
+// Writes the part of a value that a field of Width cells at (Column, Row) shows, at the cursor
+// in the console's colour: never more than the field, never past the screen's last column.
+// After a character in the bottom-right cell the console scrolls the whole screen, so a cell in
+// the last column is stored directly, in the same colour.
+void WriteFieldCells(ShortStringRef Value, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width)
 {
-    std::size_t Cells = Width;
-    if (Column >= 1 && Column <= LastScreenColumn)
-        Cells = std::min<std::size_t>(Cells, LastScreenColumn - Column + 1);
-    return Value.View().substr(0, Cells);
+    if (Column < 1 || Column > LastScreenColumn) return;
+    std::string_view Cells = Value.View().substr(0, std::min<std::size_t>(Width, LastScreenColumn - Column + 1));
+    ::PlaceCursor(Column, Row);
+    if (!Cells.empty() && Column + Cells.size() - 1 == LastScreenColumn) {
+        WriteText(Cells.substr(0, Cells.size() - 1));
+        WriteAt(LastScreenColumn, Row, ConsoleAttribute(), Cells.substr(Cells.size() - 1));
+    } else {
+        WriteText(Cells);
+    }
 }
 
 // The cursor's 1-based position in the value.
@@ -151,13 +158,14 @@ void DeleteHere(LineVisit& Line)
 
 void DeleteWord(LineVisit& Line)
 {
-    // Within Width deletions the appended spaces reach the cursor, so the count bounds the loop
-    // even for a value the field cannot hold.
+    // Within Length deletions the appended spaces reach the cursor; counting them ends the loop
+    // also for a variable too small to take a space.
+    const int MostDeletions = Line.Value.Length();
     int Deletions = 0;
     do {
         DeleteHere(Line);
         ++Deletions;
-    } while (Line.Value.At(Position(Line)) != ' ' && Deletions < Line.Width);
+    } while (Line.Value.At(Position(Line)) != ' ' && Deletions < MostDeletions);
     DeleteHere(Line);
 }
 
@@ -197,8 +205,7 @@ void DrawValue(LineVisit& Line)
 {
     SetCursorHidden();
     if (Line.Column > LastEditColumn) Line.Column = LastEditColumn;
-    ::PlaceCursor(Line.Column, Line.Row);
-    WriteText(FieldCells(Line.Value, Line.Column, Line.Width));
+    WriteFieldCells(Line.Value, Line.Column, Line.Row, Line.Width);
 }
 
 void PlaceCursor(LineVisit& Line)
@@ -348,8 +355,7 @@ void DrawFields()
     ShowFieldHelp(1);
     for (std::uint8_t Slot = 1; Slot <= State.FieldCount; ++Slot) {
         FormField& Field = State.FieldTable[Slot];
-        PlaceCursor(Field.Column, Field.Row);
-        WriteText(FieldCells(Field.Value, Field.Column, Field.Width));
+        WriteFieldCells(Field.Value, Field.Column, Field.Row, Field.Width);
     }
 }
 

@@ -171,13 +171,15 @@ TEST(TuiDirectScreen, DetectScreenChoosesTheBufferAndSnowCheckPerAdapter)
     }
 }
 
-// Stores one row with the given adapter and reports the virtual time the stores took.
+// Stores one row with the given adapter, in the middle of a displayed frame, and reports the
+// virtual time the stores took.
 std::uint64_t MicrosecondsForOneRow(Adapter adapter, HeadlessResult& result)
 {
     std::uint64_t elapsed = 0;
     result = RunTui(
         "",
         [&] {
+            Delay(5);
             std::uint64_t start = ClockMicroseconds();
             WriteAt(1, 6, 0x1F, std::string(80, 'S'));
             elapsed = ClockMicroseconds() - start;
@@ -197,9 +199,11 @@ TEST(TuiDirectScreen, SnowCheckPacesEveryStoreByTheStatusPort)
         EXPECT_EQ(r->Final.Text(6), std::string(80, 'S'));
         EXPECT_EQ(r->Final.AttributeAt(80, 6), 0x1F);
     }
-    // Every status read costs virtual time: the CGA reads the port at least once per cell, the
-    // others never wait.
-    EXPECT_GE(cgaTime, 80u);
+    // Outside the vertical retrace each cell waits for the start of the next horizontal retrace:
+    // 80 cells take some 80 scan lines (each well over 20 microseconds), yet far less than a
+    // frame. The EGA, VGA and monochrome adapters store without waiting.
+    EXPECT_GE(cgaTime, 79u * 20u);
+    EXPECT_LT(cgaTime, 14'000u);
     EXPECT_EQ(vgaTime, 0u);
     EXPECT_EQ(monoTime, 0u);
 }

@@ -29,6 +29,19 @@ std::string RandomText(std::mt19937& rng, int maxLength)
     return text;
 }
 
+// Keys come one per display frame, so that the screen is recorded after every key.
+void Type(std::vector<ScriptedKey>& keys, std::uint8_t byte)
+{
+    constexpr std::int64_t KeyInterval = 20'000;
+    keys.push_back({byte, static_cast<std::int64_t>(keys.size() + 1) * KeyInterval});
+}
+
+void TypeExtended(std::vector<ScriptedKey>& keys, std::uint8_t scanCode)
+{
+    Type(keys, 0);
+    keys.push_back({scanCode, keys.back().AtMicroseconds});
+}
+
 std::vector<ScriptedKey> RandomKeys(std::mt19937& rng, int count)
 {
     // Extended keys by scan code: the editor's own, and some it doesn't know.
@@ -38,24 +51,20 @@ std::vector<ScriptedKey> RandomKeys(std::mt19937& rng, int count)
     std::vector<ScriptedKey> keys;
     for (int i = 0; i < count; ++i) {
         int kind = static_cast<int>(rng() % 10);
-        if (kind < 4) {
-            keys.push_back({static_cast<std::uint8_t>(rng() % 3 == 0 ? ' ' : 'a' + rng() % 26)});
-        } else if (kind < 7) {
-            keys.push_back({0});
-            keys.push_back({extended[rng() % extended.size()]});
-        } else if (kind < 9) {
-            keys.push_back({control[rng() % control.size()]});
-        } else {
-            keys.push_back({static_cast<std::uint8_t>(127 + rng() % 97)});  // 127 to 223
-        }
+        if (kind < 4)
+            Type(keys, static_cast<std::uint8_t>(rng() % 3 == 0 ? ' ' : 'a' + rng() % 26));
+        else if (kind < 7)
+            TypeExtended(keys, extended[rng() % extended.size()]);
+        else if (kind < 9)
+            Type(keys, control[rng() % control.size()]);
+        else
+            Type(keys, static_cast<std::uint8_t>(127 + rng() % 97));  // 127 to 223
     }
     std::uint8_t exit = exits[rng() % exits.size()];
-    if (exit == 27) {
-        keys.push_back({27});
-    } else {
-        keys.push_back({0});
-        keys.push_back({exit});
-    }
+    if (exit == 27)
+        Type(keys, 27);
+    else
+        TypeExtended(keys, exit);
     return keys;
 }
 
@@ -72,6 +81,9 @@ TEST(TuiFieldEntryProperty, RandomKeyStreamsKeepFieldsAndScreenIntact)
             RandomField f;
             f.Width = 1 + static_cast<int>(rng() % 79);
             f.Column = 1 + static_cast<int>(rng() % std::min(78, 81 - f.Width));
+            // Now and then a field ends in the last column, on the bottom row too.
+            if (rng() % 3 == 0 && f.Width >= 3) f.Column = 81 - f.Width;
+            if (i == 0 && rng() % 3 == 0) std::swap(rows[0], *std::find(rows.begin(), rows.end(), 25));
             f.Row = rows[i];
             f.HelpRow = rows[fieldCount + rng() % 2];  // help rows are shared now and then
             f.Initial = RandomText(rng, f.Width);
@@ -103,6 +115,8 @@ TEST(TuiFieldEntryProperty, RandomKeyStreamsKeepFieldsAndScreenIntact)
             EditFields();
         });
         ASSERT_FALSE(result.Failed) << "seed " << seed << ": " << result.FailureMessage;
+        ASSERT_EQ(result.KeysRead, options.Keys.size()) << "seed " << seed;
+        ASSERT_GT(result.Frames.size(), options.Keys.size() / 2) << "seed " << seed;
 
         for (std::size_t i = 0; i < fields.size(); ++i) {
             std::string value = values[i].Str();

@@ -114,7 +114,7 @@ TEST(TuiFieldEntry, LineEditorKeys)
 TEST(TuiFieldEntry, CursorShapeShowsInsertMode)
 {
     ShortString<20> value;
-    auto result = RunTui("a{Ins}b{F10}", [&] {
+    auto result = RunTui("{Wait 50}a{Wait 50}{Ins}{Wait 50}b{Wait 50}{F10}", [&] {
         AddField(1, 5, 5, 10, value, "", 20, 0, 7, 0);
         DrawFields();
         EditFields();
@@ -252,7 +252,7 @@ TEST(TuiFieldEntry, FieldMovesDoNotWrap)
 
 TEST(TuiFieldEntry, HelpLineOfTheCurrentField)
 {
-    TwoFieldOutcome outcome = EditTwoFields("{Down}{F10}");
+    TwoFieldOutcome outcome = EditTwoFields("{Wait 50}{Down}{Wait 50}{F10}");
     ASSERT_FALSE(outcome.Run.Failed) << outcome.Run.FailureMessage;
     const RecordedFrame* start = outcome.Run.FrameAfterKeys(0);
     ASSERT_NE(start, nullptr);
@@ -321,7 +321,7 @@ TEST(TuiFieldEntry, DrawFieldsWritesValuesInTheConsoleColour)
 TEST(TuiFieldEntry, FieldBeyondColumn78IsEditedAtColumn78)
 {
     ShortString<20> value = "ab";
-    auto result = RunTui("c{F10}", [&] {
+    auto result = RunTui("{Wait 50}c{Wait 50}{F10}", [&] {
         AddField(1, 80, 4, 2, value, "", 20, 0, 7, 0);
         DrawFields();
         EditFields();

@@ -113,7 +113,8 @@ TEST(TuiLightBarMenu, Codes128To133ActAsCharactersAndAsScanCodes)
 
 TEST(TuiLightBarMenu, BarIsRepaintedAfterEveryKey)
 {
-    MenuOutcome outcome = RunMainMenu("{Down}{Down}x{Up}\r");
+    // One key per display frame, so that every key read presents its own frame.
+    MenuOutcome outcome = RunMainMenu("{Wait 50}{Down}{Wait 50}{Down}{Wait 50}x{Wait 50}{Up}{Wait 50}\r");
     ASSERT_FALSE(outcome.Run.Failed) << outcome.Run.FailureMessage;
     const RecordedFrame& final = outcome.Run.Final;
     EXPECT_EQ(final.Text(10, 30, 51), " Apply For Artist     ");
