@@ -65,9 +65,12 @@ std::uint16_t VideoSegment()
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character)
 {
     assert(column >= 1 && column <= 80 && row >= 1 && row <= state.Rows);
+    // The attribute is read before the first store: a store into screen memory could alias the
+    // state, and would make the compiler read it again.
+    std::uint8_t attribute = CellAttribute(state);
     std::uint8_t* cell = state.Screen + CellOffset(column, row);
     cell[0] = character;
-    cell[1] = CellAttribute(state);
+    cell[1] = attribute;
 }
 
 void ScrollUp(DisplayState& state)

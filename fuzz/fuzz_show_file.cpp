@@ -1,0 +1,34 @@
+// ShowFile on arbitrary bytes: the first byte chooses 25 or 50 rows and pausing; the rest is the
+// file. Every pause gets a key. ShowFile itself asserts the cursor after every sequence and the
+// cell of every store (assertions are on in this tree).
+#include <vector>
+
+#include "ansi/file_display.h"
+#include "fuzz_support.h"
+#include "platform/headless.h"
+#include "platform/testing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) return 0;
+    const std::uint8_t rows = (data[0] & 1) ? 50 : 25;
+    const bool pausing = (data[0] & 2) != 0;
+    WriteInputFile(data + 1, size - 1);
+
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    // At most one pause per byte read, and the one at the end; each key is typed at a pause.
+    for (std::size_t i = 0; i < size + 4; ++i) options.Keys.push_back({static_cast<std::uint8_t>('x'), -1});
+    options.TimeLimitMicroseconds = static_cast<std::uint64_t>(size + 10) * 1'000'000;
+    HeadlessResult result = RunHeadless(options, [&] {
+        PlantCanary(50);
+        ShowFile("FUZZ.ANS", pausing, rows);
+        FUZZ_CHECK(HeapLiveAllocations() == 0);
+        FUZZ_CHECK(ScreenRows() == 25);
+        FUZZ_CHECK(Cursor().StartLine >= 32);
+        CheckCanary(50);
+    });
+    FUZZ_CHECK(!result.Ended);
+    FUZZ_CHECK(!result.Failed);
+    return 0;
+}

@@ -1,0 +1,103 @@
+// Shared pieces of the display engine tests: a temporary working directory, files written into
+// it, and runs of ShowFile on the headless machine.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ansi/file_display.h"
+#include "platform/headless.h"
+
+// Each test works in a fresh directory of its own.
+class AnsiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Previous = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zolta-ansi-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Directory = pattern;
+        std::filesystem::current_path(Directory);
+    }
+
+    void TearDown() override
+    {
+        std::filesystem::current_path(Previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(Directory, ignored);
+    }
+
+    static void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Writes the bytes as TEST.ANS and shows them; the keys answer the pauses.
+    static HeadlessResult ShowBytes(const std::string& bytes, bool pausing, std::uint8_t rows,
+                                    const std::string& keys = "x", Adapter adapter = Adapter::Vga)
+    {
+        WriteFile("TEST.ANS", bytes);
+        HeadlessOptions options;
+        options.Keys = ParseKeyScript(keys);
+        options.DisplayAdapter = adapter;
+        return RunHeadless(options, [&] { ShowFile("TEST.ANS", pausing, rows); });
+    }
+
+    std::filesystem::path Previous;
+    std::filesystem::path Directory;
+};
+
+// Lines "<prefix><number>" with CR LF line ends, numbered from 1, the number zero-padded.
+inline std::string NumberedLines(const std::string& prefix, int count, int width = 2)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        std::string number = std::to_string(i);
+        text += prefix + std::string(static_cast<std::size_t>(width) - number.size(), '0') + number + "\r\n";
+    }
+    return text;
+}
+
+inline std::string Padded(const std::string& text)
+{
+    std::string row = text;
+    row.resize(80, ' ');
+    return row;
+}
+
+// Whether the pause marker stands on the bottom row of a frame.
+inline bool MarkerShown(const RecordedFrame& frame)
+{
+    for (int i = 0; i < 9; ++i)
+        if (frame.CharAt(MarkerFirstColumn + i, frame.Rows) != MarkerCharacters[i]) return false;
+    return true;
+}
+
+// The phase (1..4) whose colours the marker of a frame shows, 0 for none.
+inline int MarkerPhase(const RecordedFrame& frame)
+{
+    if (!MarkerShown(frame)) return 0;
+    for (int phase = 0; phase < 4; ++phase) {
+        bool match = true;
+        for (int i = 0; i < 9; ++i)
+            if (frame.AttributeAt(MarkerFirstColumn + i, frame.Rows) != MarkerColours[phase][i]) match = false;
+        if (match) return phase + 1;
+    }
+    return 0;
+}
+
+// The last frame that shows the marker while the program had read keysRead keys: the screen of
+// the pause that the next key ends.
+inline const RecordedFrame* PauseFrame(const HeadlessResult& result, std::size_t keysRead)
+{
+    const RecordedFrame* found = nullptr;
+    for (const RecordedFrame& frame : result.Frames)
+        if (frame.KeysRead == keysRead && MarkerShown(frame)) found = &frame;
+    return found;
+}
