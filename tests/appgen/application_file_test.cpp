@@ -1,0 +1,247 @@
+// The application file as whole runs of the program write it: each form saved or not, each
+// followed by a reason box saved or not, compared byte for byte with the file's tables.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "appgen_support.h"
+#include "platform/testing.h"
+
+namespace {
+
+struct FormCase {
+    const char* Name;
+    const char* MenuKey;
+    std::vector<std::string> Labels;  // the form's own block, in table order
+    std::vector<std::string> Values;  // typed into the form's own fields
+};
+
+const std::vector<std::string> CommonLabels = {
+    "Handle:     ", "Real Name:  ", "Phone:      ", "Age/Sex:    ", "Address:    ", "            ",
+    "            ", "Affiliates: ", "Board Name: ", "Board Num:  ", "Software:   ", "BBS N.U.P.: ",
+};
+const std::vector<std::string> CommonValues = {
+    "Dark Angel", "John Smith", "555-0123", "19 / M", "12 Elm Street", "Springfield", "IL 62704",
+    "Nexus, Pulse", "The Pit", "555-0199", "Renegade 11-8", "none",
+};
+
+const FormCase Artist = {
+    "Artist",
+    "a",
+    {"ANSi Rating:    ", "Longest ANSi:   ", "ANSi Programs:  ", "                ", "VGA Rating:     ",
+     "Highest Res:    ", "VGA Programs:   ", "                ", "Loader Rating:  ", "Loader Program: "},
+    {"8", "400 lines", "TheDraw", "ACiDDraw", "7", "640x480", "DPaint IIe", "NeoPaint", "6", "Loader Pro"},
+};
+const FormCase Coder = {
+    "Coder",
+    "b",
+    {"Languages: ", "           ", "           ", "Releases:  ", "           ", "           "},
+    {"Pascal", "C", "x86 Assembly", "Flux Intro", "Nova Demo", "Zap Loader 2"},
+};
+const FormCase DistSite = {
+    "DistSite",
+    "c",
+    {"Wares Days:     ", "BBS Affiliates: ", "                ", "                ", "Megs On-Line:   ",
+     "Max. Baud Rate: ", "Tape Storage:   ", "BBS Rating:     ", "# of Users:     ", "LDRatio:        ",
+     "Other SysOps:   ", "                "},
+    {"0-1 days", "Nexus", "Pulse", "Zolta", "2400", "28800", "250 MB", "9", "312", "1:3", "Mr. Big", "Scoop"},
+};
+
+const std::vector<std::string> Reasons = {
+    "I draw ANSi every night", "", "and want a group", "that releases monthly", "", "",
+    "I can bring", "two boards", "", "and a lot of time",
+};
+
+// The form's fields in order, each value followed by Enter; the last is followed by the exit.
+std::string FillForm(const FormCase& form, const std::vector<std::string>& common, const std::string& exitKey)
+{
+    std::string keys;
+    for (const std::string& value : common) keys += value + "\r";
+    for (std::size_t i = 0; i < form.Values.size(); ++i) {
+        keys += form.Values[i];
+        keys += (i + 1 < form.Values.size()) ? "\r" : exitKey;
+    }
+    return keys;
+}
+
+std::string FillReasons(const std::string& exitKey)
+{
+    std::string keys;
+    for (std::size_t i = 0; i < Reasons.size(); ++i) keys += Reasons[i] + (i + 1 < Reasons.size() ? "\r" : exitKey);
+    return keys;
+}
+
+std::string FormFile(const FormCase& form, const std::vector<std::string>& common)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < CommonLabels.size(); ++i) bytes += AnswerLine(CommonLabels[i], common[i]);
+    bytes += SeparatorLine();
+    for (std::size_t i = 0; i < form.Labels.size(); ++i) bytes += AnswerLine(form.Labels[i], form.Values[i]);
+    return bytes;
+}
+
+std::string ReasonBlock(const std::vector<std::string>& reasons)
+{
+    std::string bytes = SeparatorLine();
+    for (int n = 1; n <= 10; ++n) bytes += ReasonLine(n, reasons[static_cast<std::size_t>(n - 1)]);
+    return bytes;
+}
+
+// From the device prompt to the end: one form, its reason box, quit, a key for the closing art.
+std::string OneFormRun(const FormCase& form, const std::vector<std::string>& common, const std::string& formExit,
+                       const std::string& reasonExit)
+{
+    return std::string(NoSoundKey) + form.MenuKey + FillForm(form, common, formExit) + FillReasons(reasonExit) +
+           "\e ";
+}
+
+struct SaveCase {
+    const FormCase* Form;
+    bool FormSaved;
+    bool ReasonSaved;
+};
+
+class AppgenApplicationFile : public AppgenTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(AppgenApplicationFile, FormAndReasonBoxSavedOrNot)
+{
+    const SaveCase& c = GetParam();
+    HeadlessResult result = RunProgram(
+        OneFormRun(*c.Form, CommonValues, c.FormSaved ? "{F10}" : "\e", c.ReasonSaved ? "{F10}" : "\e"));
+    ASSERT_FALSE(result.Failed) << result.FailureMessage;
+    ASSERT_TRUE(result.Ended);
+    EXPECT_EQ(result.ExitCode, 0);
+
+    std::string expected;
+    if (c.FormSaved) expected += FormFile(*c.Form, CommonValues);
+    if (c.ReasonSaved) expected += ReasonBlock(Reasons);
+    if (expected.empty()) {
+        EXPECT_TRUE(FilesHere().empty());
+        return;
+    }
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{"DarkAngel.ZLT"});
+    EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), expected);
+}
+
+std::vector<SaveCase> AllSaveCases()
+{
+    std::vector<SaveCase> cases;
+    for (const FormCase* form : {&Artist, &Coder, &DistSite})
+        for (bool formSaved : {true, false})
+            for (bool reasonSaved : {true, false}) cases.push_back({form, formSaved, reasonSaved});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(, AppgenApplicationFile, ::testing::ValuesIn(AllSaveCases()),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.Form->Name) + (info.param.FormSaved ? "Saved" : "Unsaved") +
+                                    "Reason" + (info.param.ReasonSaved ? "Saved" : "Unsaved");
+                         });
+
+using AppgenApplicationFileRuns = AppgenTest;
+
+// PgUp and PgDn leave a form like ESC: no file, and the reason box comes all the same.
+TEST_F(AppgenApplicationFileRuns, PageKeysLeaveWithoutSaving)
+{
+    for (const char* exitKey : {"{PgUp}", "{PgDn}"}) {
+        std::string fill = std::string(NoSoundKey) + Coder.MenuKey + FillForm(Coder, CommonValues, exitKey);
+        HeadlessResult result = RunProgram(Keys(fill) + KeysAt(20'000, "\e") + KeysAt(30'000, "\e "));
+        ASSERT_TRUE(result.Ended) << exitKey << result.FailureMessage;
+        EXPECT_TRUE(FilesHere().empty()) << exitKey;
+        // The reason box was shown.
+        bool reasonShown = false;
+        for (const RecordedFrame& frame : result.Frames)
+            if (frame.Text(21, 33, 46) == "Reason To Join") reasonShown = true;
+        EXPECT_TRUE(reasonShown) << exitKey;
+    }
+}
+
+// A second saved form with the same handle replaces the file, reason lines included.
+TEST_F(AppgenApplicationFileRuns, SecondFormReplacesTheFile)
+{
+    std::string script = std::string(NoSoundKey) + Artist.MenuKey + FillForm(Artist, CommonValues, "{F10}") +
+                         FillReasons("{F10}") + Coder.MenuKey + FillForm(Coder, CommonValues, "{F10}") + "\e" + "\e ";
+    HeadlessResult result = RunProgram(script);
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), FormFile(Coder, CommonValues));
+}
+
+// A saved reason box after an unsaved form goes to the end of the file left by an earlier run.
+TEST_F(AppgenApplicationFileRuns, ReasonBoxAppendsToAnEarlierFile)
+{
+    {
+        std::ofstream earlier("DarkAngel.ZLT", std::ios::binary);
+        earlier << "from an earlier run\r\n";
+    }
+    HeadlessResult result = RunProgram(OneFormRun(DistSite, CommonValues, "\e", "{F10}"));
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), "from an earlier run\r\n" + ReasonBlock(Reasons));
+}
+
+// Without an earlier file the reason lines start one instead of the program stopping.
+TEST_F(AppgenApplicationFileRuns, ReasonBoxWithoutAFileCreatesIt)
+{
+    std::string script = std::string(NoSoundKey) + Coder.MenuKey + FillForm(Coder, CommonValues, "\e") +
+                         "\r\r\r\r\r\r\r\r\r{F10}" + "\e ";
+    HeadlessResult result = RunProgram(script);
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.ErrorOutput, "");
+    // Ten empty lines still give ten numbered lines.
+    EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), ReasonBlock(std::vector<std::string>(10)));
+}
+
+struct NameCase {
+    const char* Handle;
+    const char* FileName;
+};
+
+class AppgenApplicationFileName : public AppgenTest, public ::testing::WithParamInterface<NameCase> {};
+
+// The name drops the spaces, turns "/" into "_" so that the file stays in the current
+// directory, and comes from "BLANK" for an empty handle; line 1 keeps the handle as typed.
+TEST_P(AppgenApplicationFileName, NameFromHandle)
+{
+    std::vector<std::string> common = CommonValues;
+    common[0] = GetParam().Handle;
+    HeadlessResult result = RunProgram(OneFormRun(Coder, common, "{F10}", "\e"));
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(FilesHere(), std::vector<std::string>{GetParam().FileName});
+    EXPECT_EQ(ReadFileBytes(GetParam().FileName), FormFile(Coder, common));
+}
+
+INSTANTIATE_TEST_SUITE_P(, AppgenApplicationFileName,
+                         ::testing::Values(NameCase{"Dark Angel", "DarkAngel.ZLT"}, NameCase{"", "BLANK.ZLT"},
+                                           NameCase{" a  b c", "abc.ZLT"}, NameCase{"AC/DC Fan", "AC_DCFan.ZLT"},
+                                           NameCase{"../up", ".._up.ZLT"}, NameCase{"/", "_.ZLT"}),
+                         [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
+
+// A write that fails (a full disk) stops the program with the DOS error number; what was
+// written before stays.
+TEST_F(AppgenApplicationFileRuns, DiskFullStopsWithRunTimeError)
+{
+    InstallModule();
+    std::string script = std::string(SpeakerKey) + Coder.MenuKey + FillForm(Coder, CommonValues, "{F10}");
+    HeadlessResult result = RunProgram(Keys(script), [] { InjectFileFailure(FileOperation::Write, 20, 101); });
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(result.ExitCode, 101);
+    EXPECT_EQ(result.ErrorOutput.rfind("Runtime error 101 at ", 0), 0u) << result.ErrorOutput;
+    EXPECT_EQ(result.ErrorOutput.back(), '.');
+    // The reason box never came.
+    for (const RecordedFrame& frame : result.Frames) EXPECT_NE(frame.Text(21, 33, 46), "Reason To Join");
+    std::string written = ReadFileBytes("DarkAngel.ZLT");
+    EXPECT_LT(written.size(), FormFile(Coder, CommonValues).size());
+    EXPECT_EQ(FormFile(Coder, CommonValues).rfind(written, 0), 0u);
+}
+
+// The file cannot be created at all: the creation's own error number.
+TEST_F(AppgenApplicationFileRuns, CreateFailureStopsWithItsErrorNumber)
+{
+    HeadlessResult result = RunProgram(Keys(OneFormRun(Artist, CommonValues, "{F10}", "\e")),
+                                       [] { InjectFileFailure(FileOperation::Create, 1, 5); });
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    EXPECT_EQ(result.ExitCode, 5);
+    EXPECT_EQ(result.ErrorOutput.rfind("Runtime error 5 at ", 0), 0u) << result.ErrorOutput;
+}
+
+}  // namespace
