@@ -1,0 +1,110 @@
+// Figures of the viewer:
+// - start-up to the first presented frame (saving the screen, the catalogue with its list-file
+//   lookups, drawing the list) with 10 and with 2,000 files, each with a 2,000-line list file;
+// - the peak resident memory of the real zoltavu browsing a copy of the demo pack (headless
+//   backend, every file shown once).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/headless.h"
+#include "viewer/main_loop.h"
+
+namespace {
+
+std::filesystem::path MakeDirectory(const char* tag)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("zoltavu-bench-") + tag + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+std::string FileName(int i)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.NFO", i);
+    return name;
+}
+
+// n files and a list file of 2,000 lines that describes each of them once, the lines spread
+// through the file, so a lookup reads about half of it on average.
+std::filesystem::path Catalogue(int files)
+{
+    const std::filesystem::path directory = MakeDirectory("catalogue");
+    for (int i = 0; i < files; ++i) std::ofstream(directory / FileName(i)) << "x\r\n";
+    std::ofstream list(directory / "ZOLTAVU.LST", std::ios::binary);
+    int described = -1;
+    for (int line = 0; line < 2000; ++line) {
+        const int file = line * files / 2000;
+        const std::string name = file != described ? FileName(file) : "OTHER.NFO";
+        described = file;
+        char text[96];
+        std::snprintf(text, sizeof text, "%-12s%-20s%-38s\r\n", name.c_str(), "First description",
+                      "a longer second description of it");
+        list << text;
+    }
+    return directory;
+}
+
+// The run is cut off by its time limit at the first frame wait after the list screen is
+// drawn: the wall time of the whole call is start-up to the first presented frame.
+void StartUpToFirstFrame(benchmark::State& state)
+{
+    const std::filesystem::path directory = Catalogue(static_cast<int>(state.range(0)));
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    options.TimeLimitMicroseconds = 15'000;  // one frame and a little
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        HeadlessResult result = RunHeadless(options, [] { RunViewer(); });
+        frames += result.Frames.size();
+        benchmark::DoNotOptimize(result.EndTimeMicroseconds);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+    state.counters["files"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(StartUpToFirstFrame)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void PeakMemoryBrowsingTheDemoPack(benchmark::State& state)
+{
+    const std::filesystem::path directory = MakeDirectory("demo");
+    for (const auto& entry : std::filesystem::directory_iterator(ZOLTA_DEMO_DIR))
+        std::filesystem::copy_file(entry.path(), directory / entry.path().filename());
+    // Every entry shown in 25 rows with pausing off, then the tall piece in 50 rows.
+    std::string keys = "{F3}";
+    for (int i = 0; i < 8; ++i) keys += "\r {Down}";
+    keys += "{F2}{Up}{Up}\r \e";
+    long peakKilobytes = 0;
+    for (auto _ : state) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(126);
+            setenv("ZOLTA_BACKEND", "headless", 1);
+            setenv("ZOLTA_KEYS", keys.c_str(), 1);
+            execl(ZOLTAVU_BINARY, "zoltavu", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zoltavu did not end with 0");
+        peakKilobytes = usage.ru_maxrss;
+    }
+    std::filesystem::remove_all(directory);
+    state.counters["peak_rss_kB"] = static_cast<double>(peakKilobytes);
+}
+BENCHMARK(PeakMemoryBrowsingTheDemoPack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+// The real ZOLTAVU in a pseudo-terminal on a copy of the demo pack: the list slides in over
+// the shell's screen, a piece is shown in colour, the list comes back, Esc brings the shell's
+// screen and cursor back and the program ends with 0.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zoltavu-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Directory = pattern;
+        for (const auto& entry : std::filesystem::directory_iterator(ZOLTA_DEMO_DIR))
+            std::filesystem::copy_file(entry.path(), Directory / entry.path().filename());
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Directory, ignored);
+    }
+    std::filesystem::path Directory;
+};
+
+TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
+{
+    e2e::PtyOptions options;
+    options.Program = ZOLTAVU_BINARY;
+    options.WorkingDirectory = Directory.string();
+    options.Preamble = "\x1b[2J\x1b[Huser@box:~/pack$ ";
+    e2e::PtyTerminal terminal(options);
+
+    // The list screen, after its slide: the status line and the first entry highlighted.
+    ASSERT_TRUE(terminal.WaitForText("Display Mode:", 25, 10s)) << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(10).find("DiSTRO.ANS") != std::string::npos &&
+                                              terminal.CellAt(1, 25).Glyph == U' '; }, 10s))
+        << terminal.ScreenText();
+    EXPECT_NE(terminal.RowText(10).find("Distro ad by Orbis"), std::string::npos) << terminal.RowText(10);
+    EXPECT_NE(terminal.RowText(11).find("GREETS.NFO"), std::string::npos) << terminal.RowText(11);
+    EXPECT_EQ(terminal.CellAt(4, 10).BackgroundIndex, 4);  // blue bar on the selection
+    EXPECT_FALSE(terminal.CursorVisible());
+
+    // The first entry, an ANSi piece: its title bar in reverse cyan.
+    terminal.Type("\r");
+    ASSERT_TRUE(terminal.WaitForText("T H E   G L A S S   H A R B O U R", 0, 10s)) << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitForText(">>ZOLtA<<", 25, 5s)) << terminal.ScreenText();
+    int titleRow = 0;
+    for (int row = 1; row <= 25 && !titleRow; ++row)
+        if (terminal.RowText(row).find("T H E") != std::string::npos) titleRow = row;
+    ASSERT_GT(titleRow, 0);
+    const int titleColumn = static_cast<int>(terminal.RowText(titleRow).find("T H E")) + 1;
+    EXPECT_EQ(terminal.CellAt(titleColumn, titleRow).BackgroundIndex, 6);  // PC cyan is ANSI 6
+
+    // A key ends the display and the list slides back in.
+    terminal.Type(" ");
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(25).find("Display Mode:") != std::string::npos &&
+                                              terminal.RowText(10).find("DiSTRO.ANS") != std::string::npos &&
+                                              terminal.CellAt(1, 25).Glyph == U' '; }, 10s))
+        << terminal.ScreenText();
+
+    terminal.Type(e2e::XtermKey("Esc"));
+    auto status = terminal.WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+    EXPECT_TRUE(status->Exited);
+    EXPECT_EQ(status->Code, 0);
+    EXPECT_EQ(terminal.RowText(1), "user@box:~/pack$");
+    EXPECT_EQ(terminal.CursorRow(), 1);
+    EXPECT_EQ(terminal.CursorColumn(), 18);
+    EXPECT_TRUE(terminal.CursorVisible());
+}
+
+}  // namespace
