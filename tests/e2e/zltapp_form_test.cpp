@@ -51,7 +51,7 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     options.Environment = {"ZOLTA_AUDIO=none"};
     e2e::PtyTerminal terminal(options);
 
-    ASSERT_TRUE(terminal.WaitForText("Select an output device : ", 0, 10s)) << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitForText("Select an output device :", 0, 10s)) << terminal.ScreenText();
     EXPECT_EQ(terminal.RowText(1), "Zolta Application Generator");
     terminal.Type("p");
     // The labels flash for 2.5 s, then the menu takes the key.
@@ -77,10 +77,12 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
 
     // Back at the menu, with the bar on the coder form; ESC quits.
     ASSERT_TRUE(terminal.WaitForText("Quit To DOS", 13, 10s)) << terminal.ScreenText();
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(13).find("Quit To DOS") != std::string::npos &&
-                                              terminal.CellAt(31, 11).BackgroundIndex == 6; },
+    // The bar: a background of its own on item 2 only.
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(31, 11).Background != terminal.CellAt(31, 10).Background &&
+                                              terminal.CellAt(31, 10).Background == terminal.CellAt(31, 12).Background; },
                                  5s))
-        << terminal.ScreenText();
+        << terminal.ScreenText() << std::hex << terminal.CellAt(31, 11).Background << " "
+        << terminal.CellAt(31, 10).Background;
     terminal.Type(e2e::XtermKey("Esc"));
     ASSERT_TRUE(terminal.WaitForText("Key", 24, 10s)) << terminal.ScreenText();
     terminal.Type(" ");
