@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/pc.h"
@@ -37,25 +38,32 @@ inline void WriteInputFile(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(std::fclose(file) == 0);
 }
 
-// Every byte of both screen buffers past the visible screen of the given height.
+// Every byte of both screen buffers past the visible screen of the given height holds a known
+// pattern before the display and must hold it after. Copied and compared whole, so that the
+// coverage instrumentation does not count a comparison per byte.
 constexpr std::size_t SegmentSize = 32768;
-constexpr std::uint8_t Canary(std::size_t i)
+
+inline const std::uint8_t* CanaryPattern()
 {
-    return static_cast<std::uint8_t>(i * 31 + 7);
+    static std::uint8_t pattern[SegmentSize];
+    static bool made = false;
+    if (!made) {
+        for (std::size_t i = 0; i < SegmentSize; ++i) pattern[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        made = true;
+    }
+    return pattern;
 }
 
 inline void PlantCanary(int rows)
 {
-    std::uint8_t* colour = VideoMemory(ColorSegment);
-    std::uint8_t* mono = VideoMemory(MonochromeSegment);
-    for (std::size_t i = static_cast<std::size_t>(rows) * 160; i < SegmentSize; ++i) colour[i] = Canary(i);
-    for (std::size_t i = 0; i < SegmentSize; ++i) mono[i] = Canary(i);
+    std::size_t from = static_cast<std::size_t>(rows) * 160;
+    std::memcpy(VideoMemory(ColorSegment) + from, CanaryPattern() + from, SegmentSize - from);
+    std::memcpy(VideoMemory(MonochromeSegment), CanaryPattern(), SegmentSize);
 }
 
 inline void CheckCanary(int rows)
 {
-    const std::uint8_t* colour = VideoMemory(ColorSegment);
-    const std::uint8_t* mono = VideoMemory(MonochromeSegment);
-    for (std::size_t i = static_cast<std::size_t>(rows) * 160; i < SegmentSize; ++i) FUZZ_CHECK(colour[i] == Canary(i));
-    for (std::size_t i = 0; i < SegmentSize; ++i) FUZZ_CHECK(mono[i] == Canary(i));
+    std::size_t from = static_cast<std::size_t>(rows) * 160;
+    FUZZ_CHECK(std::memcmp(VideoMemory(ColorSegment) + from, CanaryPattern() + from, SegmentSize - from) == 0);
+    FUZZ_CHECK(std::memcmp(VideoMemory(MonochromeSegment), CanaryPattern(), SegmentSize) == 0);
 }
