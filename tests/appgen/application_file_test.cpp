@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appgen_support.h"
+#include "platform/minimod.h"
 #include "platform/testing.h"
 
 namespace {
@@ -229,6 +230,13 @@ TEST_F(AppgenApplicationFileRuns, DiskFullStopsWithRunTimeError)
     EXPECT_EQ(result.ErrorOutput.back(), '.');
     // The reason box never came.
     for (const RecordedFrame& frame : result.Frames) EXPECT_NE(frame.Text(21, 33, 46), "Reason To Join");
+    // The music was stopped: a new module plays rather than "Already playing".
+    std::uint16_t status = 99;
+    RunHeadless({}, [&] {
+        PlayModule(status, 0, 10000, 0, 4, "ZLTAPP.DAT");
+        StopModule();
+    });
+    EXPECT_EQ(status, PlayStarted);
     std::string written = ReadFileBytes("DarkAngel.ZLT");
     EXPECT_LT(written.size(), FormFile(Coder, CommonValues).size());
     EXPECT_EQ(FormFile(Coder, CommonValues).rfind(written, 0), 0u);
