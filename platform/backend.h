@@ -41,6 +41,14 @@ public:
 
     virtual void Beep() {}
 
+    // The program is busy for about this long without waiting (a key poll, a port read). A
+    // backend on virtual time moves its clock on and returns true; a real one returns false.
+    virtual bool Busy(std::uint64_t microseconds)
+    {
+        (void)microseconds;
+        return false;
+    }
+
     // Puts the host back as it was. Never throws; may be called from a signal's clean-up path.
     virtual void Shutdown(ShutdownReason reason, int exitCode) = 0;
 };
@@ -50,6 +58,14 @@ void PushKeyBytes(const std::uint8_t* bytes, std::size_t count);
 
 // The backend the machine runs on (nullptr before StartPlatform).
 Backend* CurrentBackend();
+
+// The line the run-time error stop wrote (without its line end), empty if there was none.
+const std::string& RunErrorMessage();
+
+// A terminating signal has arrived: a backend that blocks should return from WaitUntil soon.
+// The descriptor becomes readable then (and stays so), for backends that poll descriptors.
+bool TerminationRequested();
+int TerminationDescriptor();
 
 // Backend factories, one per backend unit. A factory returns nullptr (with a reason in why)
 // when its backend cannot run here.

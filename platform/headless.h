@@ -28,6 +28,12 @@ struct HeadlessOptions {
     bool RecordFrames = true;
     // The cursor position at program start (as a terminal would report it).
     std::uint8_t StartColumn = 1, StartRow = 1;
+    // What the screen holds at program start (80x25, character then attribute); empty: every
+    // cell a space in attribute 7. The attribute under the start cursor is then the one a mode
+    // switch gives the console.
+    std::vector<std::uint8_t> StartScreen;
+    // The time of day at program start, in milliseconds since midnight (Randomize seeds from it).
+    std::uint32_t StartTimeOfDayMilliseconds = 12u * 3600u * 1000u;
 };
 
 struct RecordedFrame {
@@ -38,6 +44,7 @@ struct RecordedFrame {
     TextAttribute ConsoleAttribute = 7;
     std::uint64_t TimeMicroseconds = 0;
     std::size_t KeysRead = 0;  // key bytes the program had read when the frame was presented
+    std::uint64_t DisplayFrame = 0;  // FrameNumber() when it was presented
 
     std::uint8_t CharAt(int column, int row) const { return Screen[CellOffset(column, row)]; }
     TextAttribute AttributeAt(int column, int row) const { return Screen[CellOffset(column, row) + 1]; }
@@ -66,7 +73,8 @@ struct HeadlessResult {
     int ExitCode = 0;         // valid when Ended
     bool Failed = false;      // script used up or time limit
     std::string FailureMessage;
-    std::string ErrorOutput;  // what the run-time error stop printed (its line), if anything
+    std::string ErrorOutput;  // what the run-time error stop printed (its line, no line end), if anything
+    std::size_t Beeps = 0;    // bells rung through the console
     std::vector<RecordedFrame> Frames;
     RecordedFrame Final;      // the machine's state when the body returned or ended
     std::size_t KeysRead = 0;

@@ -12,6 +12,26 @@
 
 #include "platform/types.h"
 
+// Where in the source a call was made: std::source_location where the library has it (clang 14
+// with libstdc++ lacks it), else the same from the compiler's built-ins.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+struct SourcePlace {
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept
+    {
+        SourcePlace place;
+        place.File = file;
+        place.Line = line;
+        return place;
+    }
+    constexpr const char* file_name() const noexcept { return File; }
+    constexpr unsigned line() const noexcept { return Line; }
+    const char* File = "";
+    unsigned Line = 0;
+};
+#endif
+
 // ---------------------------------------------------------------------------------------------
 // Start and end
 
@@ -26,10 +46,10 @@ void StartPlatform();
 
 // The run-time error stop: music stopped, "Runtime error N at LOCATION." and a line end on the
 // console, backend shut down, exit code N. The location is the caller's place in the source.
-[[noreturn]] void RunError(int errorNumber, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int errorNumber, SourcePlace where = SourcePlace::current());
 
 // The I/O check that follows a file operation: a non-zero DOS error number stops the program.
-inline void CheckIo(int dosError, std::source_location where = std::source_location::current())
+inline void CheckIo(int dosError, SourcePlace where = SourcePlace::current())
 {
     if (dosError != 0) RunError(dosError, where);
 }
@@ -112,6 +132,13 @@ struct CursorState {
     std::uint8_t StartLine = 6, EndLine = 7;  // bit 5 of StartLine hides it
 };
 CursorState Cursor();
+
+// Scan lines of one character row on the current adapter and mode (16 on a VGA in 80x25, 14 on
+// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA), against which the cursor
+// lines count. The cursor shows when bit 5 of the start line is clear and the start line is not
+// below the end line, as a VGA draws it.
+int CharacterHeight();
+bool CursorVisible();
 
 // ---------------------------------------------------------------------------------------------
 // Console: cursor-relative output in the current attribute, as the run-time library does it.

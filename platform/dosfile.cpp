@@ -1,0 +1,670 @@
+// DOS text files and directory search on a Linux file system.
+#include "platform/dosfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/machine.h"
+#include "platform/testing.h"
+
+bool FileFailureInjectionActive = false;
+
+namespace {
+
+constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5, InvalidHandle = 6,
+              NotEnoughMemory = 8, NoMoreFiles = 18, DriveNotReady = 21, SharingViolation = 32,
+              LockViolation = 33, FileExists = 80, DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103,
+              FileNotOpenForInput = 104, FileNotOpenForOutput = 105;
+
+enum class Doing { Opening, Reading, Writing, Searching };
+
+int DosError(int error, Doing doing)
+{
+    switch (error) {
+    case ENOENT: return doing == Doing::Searching ? PathNotFound : FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return PathNotFound;
+    case EMFILE:
+    case ENFILE: return TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return AccessDenied;
+    case EBADF: return InvalidHandle;
+    case ENOMEM: return NotEnoughMemory;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return DriveNotReady;
+    case ETXTBSY:
+    case EBUSY: return SharingViolation;
+    case EAGAIN: return LockViolation;
+    case EEXIST: return FileExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return doing == Doing::Reading ? DiskReadError : DiskWriteError;
+    default: break;
+    }
+    switch (doing) {
+    case Doing::Reading: return DiskReadError;
+    case Doing::Writing: return DiskWriteError;
+    case Doing::Opening: return AccessDenied;
+    case Doing::Searching: return PathNotFound;
+    }
+    return DiskReadError;
+}
+
+// --- failure injection ------------------------------------------------------------------------
+
+struct ArmedFailure {
+    FileOperation Operation;
+    int Remaining;
+    int Error;
+};
+std::vector<ArmedFailure> Armed;
+
+int CountOperation(FileOperation operation)
+{
+    if (!FileFailureInjectionActive) return 0;
+    int error = 0;
+    for (auto it = Armed.begin(); it != Armed.end();) {
+        if (it->Operation == operation && --it->Remaining <= 0) {
+            if (error == 0) error = it->Error;
+            it = Armed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    FileFailureInjectionActive = !Armed.empty();
+    return error;
+}
+
+// --- open descriptors -------------------------------------------------------------------------
+
+std::set<int> OpenDescriptors;
+
+int CloseDescriptor(DosFile& file)
+{
+    int error = 0;
+    if (file.Descriptor >= 0) {
+        OpenDescriptors.erase(file.Descriptor);
+        if (close(file.Descriptor) != 0 && errno != EINTR) error = DosError(errno, Doing::Writing);
+    }
+    file.Descriptor = -1;
+    file.Writing = false;
+    file.Position = file.Filled = 0;
+    file.PhysicalEnd = false;
+    return error;
+}
+
+int Flush(DosFile& file)
+{
+    std::size_t done = 0;
+    while (done < file.Filled) {
+        ssize_t n = write(file.Descriptor, file.Buffer.data() + done, file.Filled - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            file.Filled = 0;
+            return DosError(errno, Doing::Writing);
+        }
+        if (n == 0) {
+            file.Filled = 0;
+            return DiskWriteError;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    file.Filled = 0;
+    return 0;
+}
+
+// --- names ------------------------------------------------------------------------------------
+
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    return true;
+}
+
+bool ValidDosChar(char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != '\0';
+}
+
+bool Valid83(std::string_view name)
+{
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    for (char c : base)
+        if (!ValidDosChar(c)) return false;
+    for (char c : ext)
+        if (!ValidDosChar(c)) return false;
+    return true;
+}
+
+// The stem (up to six valid characters, upper case) and extension (up to three) of an alias.
+void AliasParts(std::string_view host, std::string& stem, std::string& ext)
+{
+    while (!host.empty() && host.front() == '.') host.remove_prefix(1);
+    std::size_t dot = host.rfind('.');
+    std::string_view base = dot == std::string_view::npos ? host : host.substr(0, dot);
+    std::string_view extension = dot == std::string_view::npos ? std::string_view() : host.substr(dot + 1);
+    stem.clear();
+    ext.clear();
+    for (char c : base)
+        if (ValidDosChar(c) && stem.size() < 6) stem += Upper(c);
+    for (char c : extension)
+        if (ValidDosChar(c) && ext.size() < 3) ext += Upper(c);
+    if (stem.empty()) stem = "_";
+}
+
+struct DirectoryName {
+    std::string Host;
+    std::string Dos;
+};
+
+bool ReadDirectory(const std::string& directory, std::vector<std::string>& names, int& error)
+{
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) {
+        error = errno;
+        return false;
+    }
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+// The DOS name of every host name of a directory (given in byte order): valid 8.3 names in upper
+// case (the first of several that differ only in case), the rest as aliases NAME~N.EXT.
+std::vector<DirectoryName> DosNames(const std::vector<std::string>& hosts)
+{
+    std::vector<DirectoryName> out(hosts.size());
+    std::set<std::string> taken;
+    std::vector<std::size_t> aliased;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        out[i].Host = hosts[i];
+        if (Valid83(hosts[i]) && taken.insert(UpperCase(hosts[i])).second) {
+            out[i].Dos = UpperCase(hosts[i]);
+        } else {
+            aliased.push_back(i);
+        }
+    }
+    std::map<std::string, int> lastNumber;
+    for (std::size_t i : aliased) {
+        std::string stem, ext;
+        AliasParts(hosts[i], stem, ext);
+        int n = lastNumber[stem];
+        std::string candidate;
+        do {
+            std::string tail = "~" + std::to_string(++n);
+            candidate = stem.substr(0, 8 - std::min<std::size_t>(tail.size(), 7)) + tail;
+            if (!ext.empty()) candidate += "." + ext;
+        } while (taken.count(candidate));
+        lastNumber[stem] = n;
+        taken.insert(candidate);
+        out[i].Dos = candidate;
+    }
+    return out;
+}
+
+void SplitPath(std::string_view name, std::string& directory, std::string& file)
+{
+    std::size_t slash = name.rfind('/');
+    if (slash == std::string_view::npos) {
+        directory.clear();
+        file = std::string(name);
+    } else {
+        directory = std::string(name.substr(0, slash + 1));
+        file = std::string(name.substr(slash + 1));
+    }
+}
+
+// --- directory search -------------------------------------------------------------------------
+
+// A name as the 11 characters of a DOS directory entry: base padded to 8, extension to 3.
+std::string EntryForm(std::string_view name)
+{
+    std::string out(11, ' ');
+    if (name == "." || name == "..") {
+        out.replace(0, name.size(), name);
+        return out;
+    }
+    std::size_t dot = name.find('.');
+    std::string_view base = name.substr(0, std::min<std::size_t>(dot, name.size()));
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    for (std::size_t i = 0; i < base.size() && i < 8; ++i) out[i] = Upper(base[i]);
+    for (std::size_t i = 0; i < ext.size() && i < 3; ++i) out[8 + i] = Upper(ext[i]);
+    return out;
+}
+
+// A pattern in the same form: '*' fills the rest of its part with '?', a missing extension is
+// blank (so "*" finds only names without an extension, as DOS does).
+std::string PatternForm(std::string_view pattern)
+{
+    std::string out(11, ' ');
+    std::size_t dot = pattern.find('.');
+    std::string_view base = pattern.substr(0, std::min<std::size_t>(dot, pattern.size()));
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : pattern.substr(dot + 1);
+    auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < width && i < part.size(); ++i) {
+            if (part[i] == '*') {
+                for (std::size_t j = i; j < width; ++j) out[at + j] = '?';
+                return;
+            }
+            out[at + i] = Upper(part[i]);
+        }
+    };
+    fill(base, 0, 8);
+    fill(ext, 8, 3);
+    return out;
+}
+
+bool Matches(const std::string& patternForm, std::string_view dosName)
+{
+    std::string entry = EntryForm(dosName);
+    for (std::size_t i = 0; i < 11; ++i)
+        if (patternForm[i] != '?' && patternForm[i] != entry[i]) return false;
+    return true;
+}
+
+bool AttributeAllowed(std::uint8_t attribute, std::uint8_t mask)
+{
+    constexpr std::uint8_t Selective = DosAttribute::Hidden | DosAttribute::System | DosAttribute::Directory;
+    return (attribute & Selective & ~mask) == 0;
+}
+
+bool Describe(const std::string& path, const std::string& host, std::uint8_t& attribute, std::uint32_t& size)
+{
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return false;
+    attribute = 0;
+    if (S_ISDIR(st.st_mode)) {
+        attribute = DosAttribute::Directory;
+    } else {
+        attribute = DosAttribute::Archive;
+        if (!S_ISREG(st.st_mode)) attribute |= DosAttribute::System;  // devices, pipes, sockets
+        size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
+    }
+    if (access(path.c_str(), W_OK) != 0 && errno == EACCES) attribute |= DosAttribute::ReadOnly;
+    if (!host.empty() && host[0] == '.' && host != "." && host != "..") attribute |= DosAttribute::Hidden;
+    return true;
+}
+
+void TakeNext(SearchRecord& record)
+{
+    record.Name = record.Pending[record.Next];
+    record.Attribute = record.PendingAttributes[record.Next];
+    record.Size = record.PendingSizes[record.Next];
+    ++record.Next;
+}
+
+// --- text reading without counting (the tests of end of line and end of file) -----------------
+
+int Peek(DosFile& file, int& byte)
+{
+    if (file.Position >= file.Filled) {
+        if (int e = RefillFile(file)) return e;
+        if (file.Position >= file.Filled) {
+            byte = -1;
+            return 0;
+        }
+    }
+    byte = file.Buffer[file.Position];
+    return 0;
+}
+
+int CheckReadable(const DosFile& file)
+{
+    if (file.Descriptor < 0) return FileNotOpen;
+    if (file.Writing) return FileNotOpenForInput;
+    return 0;
+}
+
+int CheckWritable(const DosFile& file)
+{
+    if (file.Descriptor < 0) return FileNotOpen;
+    if (!file.Writing) return FileNotOpenForOutput;
+    return 0;
+}
+
+int OpenDescriptor(DosFile& file, const std::string& path, int flags, bool writing)
+{
+    int fd;
+    do {
+        fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT) {
+            // DOS tells a missing directory from a missing file.
+            std::size_t slash = path.rfind('/');
+            struct stat dir{};
+            if (slash != std::string::npos && slash > 0 &&
+                (stat(path.substr(0, slash).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)))
+                return PathNotFound;
+        }
+        return DosError(error, Doing::Opening);
+    }
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        return AccessDenied;
+    }
+    OpenDescriptors.insert(fd);
+    file.Descriptor = fd;
+    file.Writing = writing;
+    file.Position = file.Filled = 0;
+    file.PhysicalEnd = false;
+    return 0;
+}
+
+}  // namespace
+
+// --- failure injection and reset ----------------------------------------------------------------
+
+void InjectFileFailure(FileOperation operation, int nth, int dosError)
+{
+    if (nth < 1 || dosError == 0) return;
+    Armed.push_back({operation, nth, dosError});
+    FileFailureInjectionActive = true;
+}
+
+void ClearFileFailures()
+{
+    Armed.clear();
+    FileFailureInjectionActive = false;
+}
+
+int InjectedReadFailure()
+{
+    return CountOperation(FileOperation::Read);
+}
+
+namespace machine {
+
+void CloseAllFiles()
+{
+    for (int fd : OpenDescriptors) close(fd);
+    OpenDescriptors.clear();
+}
+
+void ResetFileFailures()
+{
+    ClearFileFailures();
+}
+
+}  // namespace machine
+
+// --- names ------------------------------------------------------------------------------------
+
+std::string HostPathForDosName(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+    std::string directory, file;
+    SplitPath(name, directory, file);
+    if (file.empty()) return std::string(name);
+    std::string path = directory + file;
+    struct stat st{};
+    if (lstat(path.c_str(), &st) == 0) return path;  // the name as given exists
+
+    std::vector<std::string> hosts;
+    int error = 0;
+    if (!ReadDirectory(directory.empty() ? "." : directory, hosts, error)) return path;
+    for (const std::string& host : hosts)
+        if (SameIgnoringCase(host, file)) return directory + host;
+    if (file.find('~') != std::string::npos) {
+        std::string wanted = UpperCase(file);
+        for (const DirectoryName& entry : DosNames(hosts))
+            if (entry.Dos == wanted && entry.Dos != UpperCase(entry.Host)) return directory + entry.Host;
+    }
+    return path;
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+int OpenForReading(DosFile& file, std::string_view name)
+{
+    if (file.Descriptor >= 0) CloseFile(file);
+    if (int e = CountOperation(FileOperation::Open)) return e;
+    std::string path = HostPathForDosName(name);
+    if (path.empty()) return FileNotFound;
+    return OpenDescriptor(file, path, O_RDONLY, false);
+}
+
+int CreateForWriting(DosFile& file, std::string_view name)
+{
+    if (file.Descriptor >= 0) CloseFile(file);
+    if (int e = CountOperation(FileOperation::Create)) return e;
+    std::string path = HostPathForDosName(name);
+    if (path.empty()) return PathNotFound;
+    return OpenDescriptor(file, path, O_WRONLY | O_CREAT | O_TRUNC, true);
+}
+
+int OpenForAppending(DosFile& file, std::string_view name)
+{
+    if (file.Descriptor >= 0) CloseFile(file);
+    if (int e = CountOperation(FileOperation::Append)) return e;
+    std::string path = HostPathForDosName(name);
+    if (path.empty()) return FileNotFound;
+    if (int e = OpenDescriptor(file, path, O_RDWR, true)) {
+        if (e != AccessDenied) return e;
+        // A file we may write but not read still takes appended text.
+        if (int e2 = OpenDescriptor(file, path, O_WRONLY | O_APPEND, true)) return e2;
+        return 0;
+    }
+    // As the run-time library appends to a text file: a Ctrl-Z in the last 128 bytes marks the
+    // end, and the new text replaces it and what follows.
+    off_t end = lseek(file.Descriptor, 0, SEEK_END);
+    if (end > 0) {
+        off_t from = end > 128 ? end - 128 : 0;
+        std::uint8_t tail[128];
+        ssize_t n = pread(file.Descriptor, tail, static_cast<std::size_t>(end - from), from);
+        for (ssize_t i = 0; i < n; ++i) {
+            if (tail[i] == 26) {
+                end = from + i;
+                if (ftruncate(file.Descriptor, end) != 0) {
+                    int e = DosError(errno, Doing::Writing);
+                    CloseDescriptor(file);
+                    return e;
+                }
+                break;
+            }
+        }
+        lseek(file.Descriptor, end, SEEK_SET);
+    }
+    return 0;
+}
+
+int CloseFile(DosFile& file)
+{
+    int injected = CountOperation(FileOperation::Close);
+    if (file.Descriptor < 0) return injected ? injected : FileNotOpen;
+    int error = 0;
+    if (file.Writing) error = Flush(file);
+    int closeError = CloseDescriptor(file);
+    if (injected) return injected;
+    return error ? error : closeError;
+}
+
+int WriteBytes(DosFile& file, std::string_view bytes)
+{
+    if (int e = CountOperation(FileOperation::Write)) return e;
+    if (int e = CheckWritable(file)) return e;
+    while (!bytes.empty()) {
+        std::size_t room = file.Buffer.size() - file.Filled;
+        std::size_t n = std::min(room, bytes.size());
+        std::memcpy(file.Buffer.data() + file.Filled, bytes.data(), n);
+        file.Filled += n;
+        bytes.remove_prefix(n);
+        if (file.Filled == file.Buffer.size()) {
+            if (int e = Flush(file)) return e;
+        }
+    }
+    return 0;
+}
+
+int WriteLineEnd(DosFile& file)
+{
+    if (int e = CountOperation(FileOperation::Write)) return e;
+    if (int e = CheckWritable(file)) return e;
+    for (std::uint8_t c : {std::uint8_t{13}, std::uint8_t{10}}) {
+        file.Buffer[file.Filled++] = c;
+        if (file.Filled == file.Buffer.size()) {
+            if (int e = Flush(file)) return e;
+        }
+    }
+    return 0;
+}
+
+int RefillFile(DosFile& file)
+{
+    if (int e = CheckReadable(file)) return e;
+    if (file.PhysicalEnd) {
+        file.Position = file.Filled = 0;
+        return 0;
+    }
+    ssize_t n;
+    do {
+        n = read(file.Descriptor, file.Buffer.data(), file.Buffer.size());
+    } while (n < 0 && errno == EINTR);
+    file.Position = 0;
+    if (n < 0) {
+        file.Filled = 0;
+        return DosError(errno, Doing::Reading);
+    }
+    file.Filled = static_cast<std::size_t>(n);
+    if (n == 0) file.PhysicalEnd = true;
+    return 0;
+}
+
+int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out)
+{
+    out.clear();
+    if (int e = CountOperation(FileOperation::Read)) return e;
+    if (int e = CheckReadable(file)) return e;
+    while (out.size() < maxCount) {
+        int byte;
+        if (int e = Peek(file, byte)) return e;
+        if (byte < 0 || byte == 13 || byte == 26) break;
+        out += static_cast<char>(byte);
+        ++file.Position;
+    }
+    return 0;
+}
+
+int SkipRestOfLine(DosFile& file)
+{
+    if (int e = CountOperation(FileOperation::Read)) return e;
+    if (int e = CheckReadable(file)) return e;
+    for (;;) {
+        int byte;
+        if (int e = Peek(file, byte)) return e;
+        if (byte < 0 || byte == 26) return 0;
+        ++file.Position;
+        if (byte == 13) break;
+    }
+    int byte;
+    if (int e = Peek(file, byte)) return e;
+    if (byte == 10) ++file.Position;
+    return 0;
+}
+
+int AtEndOfFile(DosFile& file, bool& atEnd)
+{
+    atEnd = true;
+    if (int e = CheckReadable(file)) return e;
+    int byte;
+    if (int e = Peek(file, byte)) return e;
+    atEnd = byte < 0 || byte == 26;
+    return 0;
+}
+
+int AtEndOfLine(DosFile& file, bool& atEnd)
+{
+    atEnd = true;
+    if (int e = CheckReadable(file)) return e;
+    int byte;
+    if (int e = Peek(file, byte)) return e;
+    atEnd = byte < 0 || byte == 26 || byte == 13;
+    return 0;
+}
+
+// --- directory search ---------------------------------------------------------------------------
+
+int FindFirst(std::string_view pattern, std::uint8_t attributeMask, SearchRecord& record)
+{
+    record.Pending.clear();
+    record.PendingAttributes.clear();
+    record.PendingSizes.clear();
+    record.Next = 0;
+    if (int e = CountOperation(FileOperation::Search)) return e;
+
+    std::string directory, filePattern;
+    SplitPath(pattern, directory, filePattern);
+    std::vector<std::string> hosts;
+    int error = 0;
+    if (!ReadDirectory(directory.empty() ? "." : directory, hosts, error)) return DosError(error, Doing::Searching);
+
+    std::string form = PatternForm(filePattern);
+    auto consider = [&](const std::string& host, const std::string& dos) {
+        if (!Matches(form, dos)) return;
+        std::uint8_t attribute = 0;
+        std::uint32_t size = 0;
+        if (!Describe(directory + host, host, attribute, size)) return;  // vanished, or a dangling link
+        if (!AttributeAllowed(attribute, attributeMask)) return;
+        record.Pending.push_back(dos);
+        record.PendingAttributes.push_back(attribute);
+        record.PendingSizes.push_back(size);
+    };
+    // A subdirectory lists itself and its parent, as DOS does.
+    char cwd[4096];
+    std::string here = directory.empty() ? (getcwd(cwd, sizeof cwd) ? cwd : "") : directory;
+    if (here != "/") {
+        consider(".", ".");
+        consider("..", "..");
+    }
+    for (const DirectoryName& entry : DosNames(hosts)) consider(entry.Host, entry.Dos);
+    if (record.Pending.empty()) return NoMoreFiles;
+    TakeNext(record);
+    return 0;
+}
+
+int FindNext(SearchRecord& record)
+{
+    if (int e = CountOperation(FileOperation::Search)) return e;
+    if (record.Next >= record.Pending.size()) return NoMoreFiles;
+    TakeNext(record);
+    return 0;
+}

@@ -1,0 +1,390 @@
+// The headless backend: virtual time, scripted keys, recorded frames. In a test it runs inside
+// RunHeadless; as a process (ZOLTA_BACKEND=headless) it takes its keys from ZOLTA_KEYS.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/backend.h"
+#include "platform/keys.h"
+#include "platform/machine.h"
+#include "platform/tables.h"
+#include "platform/testing.h"
+
+namespace {
+
+RecordedFrame Snapshot(std::uint64_t time)
+{
+    RecordedFrame f;
+    f.Rows = ScreenRows();
+    const std::uint8_t* screen = VisibleScreen();
+    f.Screen.assign(screen, screen + static_cast<std::size_t>(ScreenColumns) * f.Rows * 2);
+    f.Cursor = Cursor();
+    f.VideoMode = VideoMode();
+    f.ConsoleAttribute = ConsoleAttribute();
+    f.TimeMicroseconds = time;
+    f.KeysRead = machine::KeyBytesRead();
+    f.DisplayFrame = FrameNumber();
+    return f;
+}
+
+std::string Milliseconds(std::uint64_t microseconds)
+{
+    return std::to_string(microseconds / 1000) + " ms";
+}
+
+void WriteAll(const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(1, text.data() + done, text.size() - done);
+        if (n <= 0) return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend(HeadlessOptions options, bool inProcess) : Options(std::move(options)), InProcess(inProcess) {}
+
+    const char* Name() const override { return "headless"; }
+
+    void Start() override
+    {
+        if (!Options.StartScreen.empty()) {
+            std::memcpy(VisibleScreen(), Options.StartScreen.data(),
+                        std::min<std::size_t>(Options.StartScreen.size(), ScreenImage::Size));
+        }
+        PlaceCursor(Options.StartColumn, Options.StartRow);
+        TypeTimedKeys();
+    }
+
+    std::uint64_t NowMicroseconds() override { return Clock; }
+
+    void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
+    {
+        if (deadline < Clock) deadline = Clock;
+        // A user types the next key when the program waits for one.
+        if (machine::KeyQueueLength() == 0 && NextIsUntimed()) {
+            TypeKeystroke();
+            if (wakeOnKey) return;
+        }
+        if (wakeOnKey) {
+            if (machine::KeyQueueLength() != 0) return;
+            if (Next < Options.Keys.size()) {
+                // The next key is timed (an untimed one was typed above).
+                std::uint64_t at = std::max<std::uint64_t>(Clock, static_cast<std::uint64_t>(Options.Keys[Next].AtMicroseconds));
+                AdvanceTo(std::min(at, deadline));
+                return;
+            }
+            if (deadline == ~std::uint64_t{0}) {
+                Fail("the key script is used up and the program waits for a key (" + std::to_string(machine::KeyBytesRead()) +
+                     " key bytes read, at " + Milliseconds(Clock) + " of virtual time)");
+            }
+        }
+        AdvanceTo(deadline);
+    }
+
+    void PollInput() override {}
+
+    bool Busy(std::uint64_t microseconds) override
+    {
+        AdvanceTo(Clock + microseconds);
+        return true;
+    }
+
+    void Present() override
+    {
+        if (Options.RecordFrames) Frames.push_back(Snapshot(Clock));
+    }
+
+    void Beep() override { ++Beeps; }
+
+    void Shutdown(ShutdownReason reason, int) override
+    {
+        if (InProcess) return;
+        std::string out;
+        const char* dump = std::getenv("ZOLTA_HEADLESS_DUMP");
+        if (dump && std::string(dump) == "1") {
+            const std::uint8_t* screen = VisibleScreen();
+            for (int row = 1; row <= ScreenRows(); ++row) {
+                std::string line;
+                int last = 0;
+                for (int column = 1; column <= ScreenColumns; ++column) {
+                    std::uint8_t c = screen[CellOffset(column, row)];
+                    if (c != ' ' && c != 0) last = column;
+                }
+                for (int column = 1; column <= last; ++column) AppendUtf8(line, Cp437ToUnicode[screen[CellOffset(column, row)]]);
+                out += line + "\n";
+            }
+        }
+        if (reason == ShutdownReason::RunTimeError && !RunErrorMessage().empty()) out += RunErrorMessage() + "\n";
+        WriteAll(out);
+    }
+
+    HeadlessOptions Options;
+    bool InProcess;
+    std::uint64_t Clock = 0;
+    std::size_t Next = 0;  // next script byte to type
+    std::vector<RecordedFrame> Frames;
+    std::size_t Beeps = 0;
+
+private:
+    bool NextIsUntimed() const { return Next < Options.Keys.size() && Options.Keys[Next].AtMicroseconds < 0; }
+
+    // One keystroke: a 0 or 224 prefix goes with the byte after it.
+    void TypeKeystroke()
+    {
+        std::uint8_t bytes[2];
+        std::size_t n = 0;
+        bytes[n++] = Options.Keys[Next++].Byte;
+        if ((bytes[0] == 0 || bytes[0] == 224) && Next < Options.Keys.size()) bytes[n++] = Options.Keys[Next++].Byte;
+        PushKeyBytes(bytes, n);
+    }
+
+    void TypeTimedKeys()
+    {
+        while (Next < Options.Keys.size() && Options.Keys[Next].AtMicroseconds >= 0 &&
+               static_cast<std::uint64_t>(Options.Keys[Next].AtMicroseconds) <= Clock) {
+            TypeKeystroke();
+        }
+    }
+
+    void AdvanceTo(std::uint64_t time)
+    {
+        if (time > Options.TimeLimitMicroseconds) {
+            Clock = std::max(Clock, Options.TimeLimitMicroseconds);
+            TypeTimedKeys();
+            std::string left = Next < Options.Keys.size()
+                                   ? std::to_string(Options.Keys.size() - Next) + " script bytes not yet typed"
+                                   : "key script used up";
+            Fail("the time limit of " + Milliseconds(Options.TimeLimitMicroseconds) + " of virtual time has passed (" +
+                 left + ", " + std::to_string(machine::KeyBytesRead()) + " key bytes read)");
+        }
+        if (time > Clock) Clock = time;
+        TypeTimedKeys();
+    }
+
+    [[noreturn]] void Fail(const std::string& message)
+    {
+        if (InProcess) throw HeadlessRunFailed{message};
+        machine::FailProcess("headless run failed: " + message);
+    }
+};
+
+struct NamedKey {
+    const char* Name;
+    HostKey Key;
+    KeyModifiers Modifiers;
+};
+
+const NamedKey NamedKeys[] = {
+    {"Up", HostKey::Up, {}},          {"Down", HostKey::Down, {}},
+    {"Left", HostKey::Left, {}},      {"Right", HostKey::Right, {}},
+    {"Home", HostKey::Home, {}},      {"End", HostKey::End, {}},
+    {"PgUp", HostKey::PageUp, {}},    {"PgDn", HostKey::PageDown, {}},
+    {"Ins", HostKey::Insert, {}},     {"Del", HostKey::Delete, {}},
+    {"F1", HostKey::F1, {}},          {"F2", HostKey::F2, {}},
+    {"F3", HostKey::F3, {}},          {"F4", HostKey::F4, {}},
+    {"F5", HostKey::F5, {}},          {"F6", HostKey::F6, {}},
+    {"F7", HostKey::F7, {}},          {"F8", HostKey::F8, {}},
+    {"F9", HostKey::F9, {}},          {"F10", HostKey::F10, {}},
+    {"F11", HostKey::F11, {}},        {"F12", HostKey::F12, {}},
+    {"CtrlLeft", HostKey::Left, {false, true, false}},
+    {"CtrlRight", HostKey::Right, {false, true, false}},
+    {"ShiftTab", HostKey::Tab, {true, false, false}},
+    {"Enter", HostKey::Enter, {}},    {"Esc", HostKey::Escape, {}},
+    {"Tab", HostKey::Tab, {}},        {"Backspace", HostKey::Backspace, {}},
+};
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string RecordedFrame::Text(int row, int first, int last) const
+{
+    std::string out;
+    if (row < 1 || row > Rows) return out;
+    first = std::max(first, 1);
+    last = std::min(last, ScreenColumns);
+    for (int column = first; column <= last; ++column) out += static_cast<char>(CharAt(column, row));
+    return out;
+}
+
+const RecordedFrame* HeadlessResult::FrameAtTime(std::uint64_t microseconds) const
+{
+    for (const RecordedFrame& f : Frames)
+        if (f.TimeMicroseconds >= microseconds) return &f;
+    return nullptr;
+}
+
+const RecordedFrame* HeadlessResult::FrameAfterKeys(std::size_t keysRead) const
+{
+    for (const RecordedFrame& f : Frames)
+        if (f.KeysRead >= keysRead) return &f;
+    return nullptr;
+}
+
+std::vector<ScriptedKey> ParseKeyScript(const std::string& script)
+{
+    std::vector<ScriptedKey> keys;
+    std::int64_t at = -1;     // time of the keys that follow; -1 until a {Wait}
+    std::int64_t point = 0;   // the previous timed point
+    auto add = [&](std::uint8_t byte) { keys.push_back({byte, at}); };
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        char c = script[i];
+        if (c == '\\' && i + 1 < script.size()) {
+            char e = script[++i];
+            switch (e) {
+            case 'e': add(27); break;
+            case 'r': add(13); break;
+            case 'n': add(10); break;
+            case 't': add(9); break;
+            case 'b': add(8); break;
+            case '\\': add('\\'); break;
+            case '{': add('{'); break;
+            case 'x': {
+                int hi = i + 1 < script.size() ? HexDigit(script[i + 1]) : -1;
+                int lo = i + 2 < script.size() ? HexDigit(script[i + 2]) : -1;
+                if (hi < 0 || lo < 0) throw std::invalid_argument("key script: \\x needs two hex digits");
+                add(static_cast<std::uint8_t>(hi * 16 + lo));
+                i += 2;
+                break;
+            }
+            default: throw std::invalid_argument(std::string("key script: unknown escape \\") + e);
+            }
+            continue;
+        }
+        if (c == '{') {
+            std::size_t close = script.find('}', i);
+            if (close == std::string::npos) throw std::invalid_argument("key script: \"{\" without \"}\"");
+            std::string name = script.substr(i + 1, close - i - 1);
+            i = close;
+            if (name.rfind("Wait ", 0) == 0) {
+                char* end = nullptr;
+                long ms = std::strtol(name.c_str() + 5, &end, 10);
+                if (end == name.c_str() + 5 || *end != '\0' || ms < 0)
+                    throw std::invalid_argument("key script: bad {" + name + "}");
+                point += static_cast<std::int64_t>(ms) * 1000;
+                at = point;
+                continue;
+            }
+            bool found = false;
+            for (const NamedKey& k : NamedKeys) {
+                if (name == k.Name) {
+                    std::uint8_t out[2];
+                    int n = DosBytesForKey(k.Key, k.Modifiers, out);
+                    for (int b = 0; b < n; ++b) add(out[b]);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) throw std::invalid_argument("key script: unknown key {" + name + "}");
+            continue;
+        }
+        add(static_cast<std::uint8_t>(c));
+    }
+    return keys;
+}
+
+std::unique_ptr<Backend> CreateHeadlessBackend(std::string& why)
+{
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    options.DisplayAdapter = CurrentAdapter();
+    try {
+        if (const char* keys = std::getenv("ZOLTA_KEYS")) options.Keys = ParseKeyScript(keys);
+    } catch (const std::invalid_argument& e) {
+        why = std::string("ZOLTA_KEYS: ") + e.what();
+        return nullptr;
+    }
+    if (const char* limit = std::getenv("ZOLTA_HEADLESS_TIME_LIMIT"); limit && *limit) {
+        char* end = nullptr;
+        double seconds = std::strtod(limit, &end);
+        if (*end != '\0' || seconds <= 0) {
+            why = "ZOLTA_HEADLESS_TIME_LIMIT must be a number of seconds";
+            return nullptr;
+        }
+        options.TimeLimitMicroseconds = static_cast<std::uint64_t>(seconds * 1e6);
+    }
+    return std::make_unique<HeadlessBackend>(std::move(options), false);
+}
+
+HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body)
+{
+    machine::Reset(options.DisplayAdapter);
+    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+    auto owned = std::make_unique<HeadlessBackend>(options, true);
+    HeadlessBackend* backend = owned.get();
+    std::unique_ptr<Backend> previous = machine::Install(std::move(owned));
+    machine::SetInProcessRun(true);
+
+    // Whatever happens, the process gets its previous backend back.
+    struct Restore {
+        std::unique_ptr<Backend>& Previous;
+        ~Restore()
+        {
+            machine::SetInProcessRun(false);
+            machine::Install(std::move(Previous));
+            machine::CloseAllFiles();
+        }
+    } restore{previous};
+
+    HeadlessResult result;
+    backend->Start();
+    machine::NoteProgramStart();
+    auto fail = [&](const HeadlessRunFailed& f) {
+        result.Failed = true;
+        result.FailureMessage = f.Message;
+        try {
+            machine::RunExitProcedures();
+        } catch (const ProgramEnded&) {
+        } catch (const HeadlessRunFailed&) {
+        }
+    };
+    try {
+        body();
+        // Returning from the body ends the program as the end of main would.
+        try {
+            EndProgram(0);
+        } catch (const ProgramEnded&) {
+        }
+    } catch (const ProgramEnded& e) {
+        result.Ended = true;
+        result.ExitCode = e.ExitCode;
+    } catch (const HeadlessRunFailed& f) {
+        fail(f);
+    }
+    result.ErrorOutput = RunErrorMessage();
+    result.Final = Snapshot(backend->Clock);
+    result.Frames = std::move(backend->Frames);
+    result.KeysRead = machine::KeyBytesRead();
+    result.EndTimeMicroseconds = backend->Clock;
+    result.Beeps = backend->Beeps;
+    return result;
+}

@@ -1,0 +1,50 @@
+// Inside the platform: what the machine, the headless backend and the file layer share. Not for
+// program code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+
+namespace machine {
+
+// Puts the whole machine into the start state of an adapter: video, console, keyboard, heap
+// accounting and limit, exit procedures, random seed, file failures and open files.
+void Reset(Adapter adapter);
+
+// Makes a backend current (nullptr: none) and returns the previous one.
+std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);
+
+// After Backend::Start: remembers the attribute under the cursor as the one SetTextMode gives
+// the console.
+void NoteProgramStart();
+
+std::size_t KeyQueueLength();
+std::size_t KeyBytesRead();
+
+// The time of day at the clock's zero, in milliseconds since midnight.
+void SetStartTimeOfDay(std::uint32_t milliseconds);
+
+// Whether RunHeadless is running a body (the program's end throws instead of exiting).
+void SetInProcessRun(bool on);
+bool InProcessRun();
+
+// Ends the process after a failed headless run: message on stderr, exit procedures, code 124.
+[[noreturn]] void FailProcess(const std::string& message);
+
+// Runs the exit procedures still registered, most recent first, each once.
+void RunExitProcedures();
+
+// The platform's own 16-bit fold of a file name, used for run-time error locations.
+std::string ErrorLocation(const SourcePlace& where);
+
+// Open descriptors of the file layer, closed by Reset (a run may end with files open).
+void CloseAllFiles();
+void ResetFileFailures();
+
+}  // namespace machine

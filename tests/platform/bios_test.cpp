@@ -1,0 +1,236 @@
+// The video BIOS, the equipment word and the input status port, per adapter.
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "platform/pc.h"
+
+namespace {
+
+struct AdapterCase {
+    const char* Name;
+    Adapter Which;
+    std::uint8_t Mode;
+    std::uint16_t Segment;
+    std::uint16_t StatusPort;
+    bool AnswersVgaStateProbe;   // AX=1C00h CX=7 -> AL=1Ch
+    bool AnswersVgaAddressing;   // AX=1200h BL=32h -> AL=12h
+    bool AnswersEgaInfo;         // AH=12h BL=10h CX=FFFFh -> CX changed
+    std::uint16_t EquipmentVideoBits;  // bits 4-5
+};
+
+class PlatformBios : public ::testing::TestWithParam<AdapterCase> {};
+
+TEST_P(PlatformBios, AnswersAsTheAdapter)
+{
+    const AdapterCase& c = GetParam();
+    HeadlessOptions options;
+    options.DisplayAdapter = c.Which;
+    auto r = RunHeadless(options, [&] {
+        EXPECT_EQ(CurrentAdapter(), c.Which);
+        Registers regs;
+        regs.AH = 0x0F;
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.AL, c.Mode);
+        EXPECT_EQ(regs.AH, 80);
+        EXPECT_EQ(PeekMemory(0x40, 0x49), c.Mode);
+        EXPECT_EQ(PeekMemory(0, 0x449), c.Mode);
+        EXPECT_EQ(VideoMode(), c.Mode);
+        EXPECT_EQ(VisibleScreen(), VideoMemory(c.Segment));
+
+        regs = {};
+        regs.SetAX(0x1C00);
+        regs.SetCX(7);
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.AL == 0x1C, c.AnswersVgaStateProbe);
+
+        regs = {};
+        regs.SetAX(0x1200);
+        regs.BL = 0x32;
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.AL == 0x12, c.AnswersVgaAddressing);
+
+        regs = {};
+        regs.AH = 0x12;
+        regs.BL = 0x10;
+        regs.SetCX(0xFFFF);
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.CX() != 0xFFFF, c.AnswersEgaInfo);
+
+        regs = {};
+        Intr(0x11, regs);
+        EXPECT_EQ((regs.AX() >> 4) & 3, c.EquipmentVideoBits);
+        EXPECT_EQ(PeekMemory(0x40, 0x10), regs.AL);
+        EXPECT_EQ(PeekMemory(0x40, 0x11), regs.AH);
+
+        // Only the adapter's own status port answers.
+        EXPECT_EQ(InPort(c.StatusPort == 0x3DA ? 0x3BA : 0x3DA), 0xFF);
+        EXPECT_EQ(InPort(c.StatusPort) & 0xF6, 0);
+
+        // Mode switches stay in the adapter's mode.
+        SetTextMode(TextMode::Color80x50);
+        EXPECT_EQ(VideoMode(), c.Mode);
+        EXPECT_EQ(ScreenRows(), 50);
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Adapters, PlatformBios,
+    ::testing::Values(AdapterCase{"Vga", Adapter::Vga, 3, 0xB800, 0x3DA, true, true, true, 2},
+                      AdapterCase{"Ega", Adapter::Ega, 3, 0xB800, 0x3DA, false, false, true, 2},
+                      AdapterCase{"Cga", Adapter::Cga, 3, 0xB800, 0x3DA, false, false, false, 2},
+                      AdapterCase{"Monochrome", Adapter::Monochrome, 7, 0xB000, 0x3BA, false, false, false, 3}),
+    [](const ::testing::TestParamInfo<AdapterCase>& info) { return info.param.Name; });
+
+TEST(PlatformBiosCursor, ShapeAndPositionThroughTheBios)
+{
+    RunHeadless({}, [] {
+        Registers regs;
+        regs.AH = 0x01;
+        regs.CH = 3;
+        regs.CL = 7;
+        Intr(0x10, regs);
+        EXPECT_EQ(Cursor().StartLine, 3);
+        EXPECT_EQ(Cursor().EndLine, 7);
+        EXPECT_TRUE(CursorVisible());
+
+        regs = {};
+        regs.AH = 0x02;
+        regs.DH = 9;
+        regs.DL = 39;
+        Intr(0x10, regs);
+        EXPECT_EQ(ConsoleColumn(), 40);  // the console cursor is the BIOS cursor
+        EXPECT_EQ(ConsoleRow(), 10);
+
+        PlaceCursor(5, 6);
+        regs = {};
+        regs.AH = 0x03;
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.DL, 4);
+        EXPECT_EQ(regs.DH, 5);
+        EXPECT_EQ(regs.CH, 3);
+        EXPECT_EQ(regs.CL, 7);
+        EXPECT_EQ(PeekMemory(0x40, 0x50), 4);
+        EXPECT_EQ(PeekMemory(0x40, 0x51), 5);
+
+        // Bit 5 of the start line hides the cursor; clearing it shows the same shape again.
+        regs = {};
+        regs.AH = 0x01;
+        regs.CH = 3 | 0x20;
+        regs.CL = 7;
+        Intr(0x10, regs);
+        EXPECT_FALSE(CursorVisible());
+        EXPECT_EQ(Cursor().StartLine, 0x23);
+        regs.CH = 3;
+        Intr(0x10, regs);
+        EXPECT_TRUE(CursorVisible());
+
+        // Functions the BIOS here does not know leave the registers alone.
+        regs = {};
+        regs.AH = 0x55;
+        regs.SetBX(0x1234);
+        regs.SetCX(0x5678);
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.BX(), 0x1234);
+        EXPECT_EQ(regs.CX(), 0x5678);
+    });
+}
+
+TEST(PlatformBiosCursor, MonochromeModeSwitchGivesTheMonochromeShape)
+{
+    HeadlessOptions options;
+    options.DisplayAdapter = Adapter::Monochrome;
+    RunHeadless(options, [] {
+        EXPECT_EQ(Cursor().StartLine, 11);
+        EXPECT_EQ(Cursor().EndLine, 12);
+        EXPECT_EQ(CharacterHeight(), 14);
+        SetTextMode(TextMode::Color80x25);
+        EXPECT_EQ(Cursor().StartLine, 11);
+    });
+}
+
+TEST(PlatformBiosAdapter, SetAdapterInsideARunResetsVideo)
+{
+    RunHeadless({}, [] {
+        WriteText("hello");
+        SetAdapter(Adapter::Monochrome);
+        EXPECT_EQ(VideoMode(), 7);
+        EXPECT_EQ(VisibleScreen(), VideoMemory(MonochromeSegment));
+        EXPECT_EQ(VisibleScreen()[0], ' ');
+        EXPECT_EQ(VisibleScreen()[1], 7);
+        EXPECT_EQ(ConsoleColumn(), 1);
+        SetAdapter(Adapter::Vga);
+        EXPECT_EQ(VideoMode(), 3);
+    });
+}
+
+// The status register over one frame of 70.087 Hz.
+TEST(PlatformStatusPort, FollowsTheFrameClock)
+{
+    RunHeadless({}, [] {
+        std::uint64_t start = ClockMicroseconds();
+        int retraceReads = 0, retraceRuns = 0, blankRuns = 0;
+        bool lastRetrace = true, lastBlank = true;
+        std::uint64_t firstRise = 0, secondRise = 0;
+        // Nearly three frames (of 14267.98 us) of reads, one microsecond each.
+        const int reads = 3 * 14268 - 20;
+        for (int i = 0; i < reads; ++i) {
+            std::uint8_t v = InPort(0x3DA);
+            bool retrace = v & 8, blank = v & 1;
+            if (retrace) {
+                ++retraceReads;
+                EXPECT_TRUE(blank);  // no picture during the vertical retrace
+            }
+            if (retrace && !lastRetrace) {
+                ++retraceRuns;
+                (firstRise ? secondRise : firstRise) = ClockMicroseconds();
+            }
+            if (blank && !lastBlank) ++blankRuns;
+            lastRetrace = retrace;
+            lastBlank = blank;
+        }
+        EXPECT_EQ(ClockMicroseconds() - start, static_cast<std::uint64_t>(reads));
+        EXPECT_EQ(retraceRuns, 2);                           // the first frame began inside one
+        EXPECT_NEAR(static_cast<double>(secondRise - firstRise), 1e6 / 70.087, 1.0);
+        EXPECT_NEAR(retraceReads / 3.0, 63.6, 2.0);  // two lines of 31.78 us
+        // One blank after each of the 400 visible lines; the last one runs into the vertical blank.
+        EXPECT_NEAR(blankRuns / 3.0, 400, 1);
+        EXPECT_EQ(FrameNumber(), 2u);
+    });
+}
+
+TEST(PlatformStatusPort, RetraceRiseSeenThroughThePortPresentsAFrame)
+{
+    auto r = RunHeadless({}, [] {
+        for (int frame = 0; frame < 5; ++frame) {
+            while (InPort(0x3DA) & 8) {
+            }
+            while (!(InPort(0x3DA) & 8)) {
+            }
+            WriteChar('*');
+        }
+    });
+    ASSERT_GE(r.Frames.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.Frames[i].DisplayFrame, static_cast<std::uint64_t>(i + 1));
+        EXPECT_EQ(r.Frames[i].Text(1, 1, 6), std::string(i, '*') + std::string(6 - i, ' '));
+    }
+}
+
+TEST(PlatformStatusPort, WaitVerticalRetraceReturnsAtTheNextFrameStart)
+{
+    RunHeadless({}, [] {
+        Delay(5);
+        WaitVerticalRetrace();
+        EXPECT_EQ(FrameNumber(), 1u);
+        EXPECT_EQ(ClockMicroseconds(), 14268u);  // frame 1 starts at 14267.98 us
+        EXPECT_TRUE(InPort(0x3DA) & 8);
+        WaitVerticalRetrace();
+        EXPECT_EQ(FrameNumber(), 2u);
+        // 70 frames take about a second.
+        for (int i = 0; i < 68; ++i) WaitVerticalRetrace();
+        EXPECT_NEAR(static_cast<double>(ClockMicroseconds()), 70 * 1e6 / 70.087, 1.0);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,457 @@
+// DOS files on a Linux file system: names, aliases, reading rules, errors and failure injection.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dosfile.h"
+#include "platform/testing.h"
+
+namespace {
+
+class PlatformFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearFileFailures();
+        char pattern[] = "/tmp/zolta_files_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Dir = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        Previous = cwd;
+        ASSERT_EQ(chdir(Dir.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        ClearFileFailures();
+        ASSERT_EQ(chdir(Previous.c_str()), 0);
+        std::string command = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    static void Put(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(name, std::ios::binary);
+        out << bytes;
+    }
+    static std::string Get(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::set<std::string> HostNames()
+    {
+        std::set<std::string> names;
+        for (const std::string& line : Lines("ls -A"))
+            names.insert(line);
+        return names;
+    }
+    static std::vector<std::string> Lines(const std::string& command)
+    {
+        std::vector<std::string> out;
+        FILE* p = popen(command.c_str(), "r");
+        char buffer[4096];
+        while (p && fgets(buffer, sizeof buffer, p)) {
+            std::string s = buffer;
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            out.push_back(s);
+        }
+        if (p) pclose(p);
+        return out;
+    }
+
+    // Every name the search gives for a pattern and mask, with its attribute.
+    static std::vector<std::pair<std::string, int>> Search(const std::string& pattern, std::uint8_t mask)
+    {
+        std::vector<std::pair<std::string, int>> found;
+        SearchRecord record;
+        int e = FindFirst(pattern, mask, record);
+        while (e == 0) {
+            found.push_back({record.Name.Str(), record.Attribute});
+            e = FindNext(record);
+        }
+        EXPECT_EQ(e, 18);
+        return found;
+    }
+    static std::vector<std::string> Names(const std::vector<std::pair<std::string, int>>& found)
+    {
+        std::vector<std::string> out;
+        for (auto& f : found)
+            if (f.first != "." && f.first != "..") out.push_back(f.first);
+        return out;
+    }
+
+    std::string Dir, Previous;
+};
+
+TEST_F(PlatformFiles, WritesAndReadsTextWithCrLf)
+{
+    DosFile f;
+    ASSERT_EQ(CreateForWriting(f, "Out.Txt"), 0);
+    ASSERT_EQ(WriteBytes(f, "first"), 0);
+    ASSERT_EQ(WriteLineEnd(f), 0);
+    ASSERT_EQ(WriteBytes(f, std::string("\x1b[1m\xdb", 5)), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(Get("Out.Txt"), std::string("first\r\n\x1b[1m\xdb", 12));
+    EXPECT_EQ(f.Descriptor, -1);
+    EXPECT_EQ(CloseFile(f), 103);  // not open any more
+}
+
+TEST_F(PlatformFiles, ExistingNamesMatchIgnoringCaseAndNewOnesKeepTheirSpelling)
+{
+    Put("readme.txt", "old");
+    DosFile f;
+    ASSERT_EQ(CreateForWriting(f, "README.TXT"), 0);  // replaces the existing file
+    ASSERT_EQ(WriteBytes(f, "new"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"readme.txt"}));
+    EXPECT_EQ(Get("readme.txt"), "new");
+
+    ASSERT_EQ(OpenForAppending(f, "ReadMe.Txt"), 0);
+    ASSERT_EQ(WriteBytes(f, "er"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(Get("readme.txt"), "newer");
+
+    ASSERT_EQ(OpenForReading(f, "README.txt"), 0);
+    std::string line;
+    ASSERT_EQ(ReadLineChars(f, 255, line), 0);
+    EXPECT_EQ(line, "newer");
+    ASSERT_EQ(CloseFile(f), 0);
+
+    // New names exactly as given: case kept, not shortened, "\" and ":" ordinary characters.
+    for (std::string name : {"MixedCase.Zlt", "a very long name.ansi", "odd\\name:x"}) {
+        ASSERT_EQ(CreateForWriting(f, name), 0) << name;
+        ASSERT_EQ(CloseFile(f), 0);
+    }
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"readme.txt", "MixedCase.Zlt", "a very long name.ansi", "odd\\name:x"}));
+}
+
+TEST_F(PlatformFiles, ExactSpellingWinsOverAnotherCase)
+{
+    Put("data.txt", "lower");
+    Put("DATA.TXT", "upper");
+    EXPECT_EQ(HostPathForDosName("DATA.TXT"), "DATA.TXT");
+    EXPECT_EQ(HostPathForDosName("data.txt"), "data.txt");
+    EXPECT_EQ(HostPathForDosName("Data.Txt"), "DATA.TXT");  // the first in byte order
+    EXPECT_EQ(HostPathForDosName("none.txt"), "none.txt");
+    EXPECT_EQ(HostPathForDosName(""), "");
+}
+
+struct ErrorCase {
+    const char* Name;
+    int Expected;
+};
+
+TEST_F(PlatformFiles, ErrorNumbersForMissingUnreadableAndDirectoryTargets)
+{
+    ASSERT_EQ(mkdir("SUBDIR", 0755), 0);
+    Put("locked.txt", "x");
+    ASSERT_EQ(chmod("locked.txt", 0), 0);
+    Put("readonly.txt", "x");
+    ASSERT_EQ(chmod("readonly.txt", 0444), 0);
+    bool root = geteuid() == 0;  // root reads and writes whatever the mode says
+
+    DosFile f;
+    EXPECT_EQ(OpenForReading(f, "missing.nfo"), 2);
+    EXPECT_EQ(OpenForReading(f, "nodir/file.txt"), 3);
+    EXPECT_EQ(OpenForReading(f, "subdir"), 5);  // a directory, matched ignoring case
+    EXPECT_EQ(CreateForWriting(f, "SUBDIR"), 5);
+    EXPECT_EQ(OpenForAppending(f, "subdir"), 5);
+    EXPECT_EQ(OpenForAppending(f, "missing.zlt"), 2);
+    EXPECT_EQ(CreateForWriting(f, "nodir/new.zlt"), 3);
+    EXPECT_EQ(f.Descriptor, -1);
+    if (!root) {
+        EXPECT_EQ(OpenForReading(f, "locked.txt"), 5);
+        EXPECT_EQ(CreateForWriting(f, "readonly.txt"), 5);
+        EXPECT_EQ(OpenForAppending(f, "READONLY.TXT"), 5);
+    }
+    // Operations on a file that is not open, or not open that way.
+    int byte;
+    std::string s;
+    EXPECT_EQ(ReadNextByte(f, byte), 103);
+    EXPECT_EQ(WriteBytes(f, "x"), 103);
+    ASSERT_EQ(CreateForWriting(f, "w.txt"), 0);
+    EXPECT_EQ(ReadLineChars(f, 5, s), 104);
+    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenForReading(f, "w.txt"), 0);
+    EXPECT_EQ(WriteLineEnd(f), 105);
+    ASSERT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(PlatformFiles, DiskFullIsAWriteError)
+{
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    DosFile f;
+    ASSERT_EQ(OpenForAppending(f, "/dev/full"), 0);
+    ASSERT_EQ(WriteBytes(f, "x"), 0);  // buffered
+    EXPECT_EQ(CloseFile(f), 101);     // the flush fails
+    EXPECT_EQ(f.Descriptor, -1);
+}
+
+TEST_F(PlatformFiles, ByteReadsSeeEveryByteAndThePhysicalEnd)
+{
+    std::string content;
+    for (int i = 0; i < 40000; ++i) content += static_cast<char>(i * 31);  // more than one buffer
+    Put("big.bin", content);
+    DosFile f;
+    ASSERT_EQ(OpenForReading(f, "big.bin"), 0);
+    std::string got;
+    int byte = 0;
+    for (;;) {
+        int peeked;
+        ASSERT_EQ(PeekNextByte(f, peeked), 0);
+        ASSERT_EQ(ReadNextByte(f, byte), 0);
+        ASSERT_EQ(peeked, byte);
+        if (byte < 0) break;
+        got += static_cast<char>(byte);
+    }
+    EXPECT_EQ(got, content);
+    ASSERT_EQ(ReadNextByte(f, byte), 0);
+    EXPECT_EQ(byte, -1);
+    bool end = false;
+    ASSERT_EQ(AtEndOfFile(f, end), 0);
+    EXPECT_TRUE(end);
+    ASSERT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(PlatformFiles, LineReadsStopAtCrAndCtrlZEndsTheFile)
+{
+    Put("list.lst", "NEWS.NFO    first\r\nshort\r\nlf\nonly\r\r\nlast\x1a" "after\r\n");
+    DosFile f;
+    ASSERT_EQ(OpenForReading(f, "LIST.LST"), 0);
+    std::string s;
+    bool eol = false, eof = false;
+    ASSERT_EQ(ReadLineChars(f, 12, s), 0);
+    EXPECT_EQ(s, "NEWS.NFO    ");
+    ASSERT_EQ(ReadLineChars(f, 20, s), 0);
+    EXPECT_EQ(s, "first");
+    ASSERT_EQ(AtEndOfLine(f, eol), 0);
+    EXPECT_TRUE(eol);
+    ASSERT_EQ(ReadLineChars(f, 20, s), 0);  // no read crosses the line end
+    EXPECT_EQ(s, "");
+    ASSERT_EQ(SkipRestOfLine(f), 0);
+    ASSERT_EQ(ReadLineChars(f, 3, s), 0);
+    EXPECT_EQ(s, "sho");
+    ASSERT_EQ(SkipRestOfLine(f), 0);  // past "rt" and CR LF
+    ASSERT_EQ(ReadLineChars(f, 20, s), 0);
+    EXPECT_EQ(s, "lf\nonly");  // a bare LF is no line end
+    ASSERT_EQ(SkipRestOfLine(f), 0);  // the CR, but the next byte is another CR
+    ASSERT_EQ(AtEndOfLine(f, eol), 0);
+    EXPECT_TRUE(eol);
+    ASSERT_EQ(SkipRestOfLine(f), 0);
+    ASSERT_EQ(AtEndOfFile(f, eof), 0);
+    EXPECT_FALSE(eof);
+    ASSERT_EQ(ReadLineChars(f, 20, s), 0);
+    EXPECT_EQ(s, "last");
+    ASSERT_EQ(AtEndOfFile(f, eof), 0);
+    EXPECT_TRUE(eof);
+    ASSERT_EQ(AtEndOfLine(f, eol), 0);
+    EXPECT_TRUE(eol);
+    ASSERT_EQ(SkipRestOfLine(f), 0);  // stays before the 26
+    int byte;
+    ASSERT_EQ(ReadNextByte(f, byte), 0);
+    EXPECT_EQ(byte, 26);  // byte reads see it as a byte
+    ASSERT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(PlatformFiles, AppendReplacesATrailingCtrlZ)
+{
+    Put("app.zlt", std::string("text\r\n\x1a\x1a", 8));
+    DosFile f;
+    ASSERT_EQ(OpenForAppending(f, "APP.ZLT"), 0);
+    ASSERT_EQ(WriteBytes(f, "more"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(Get("app.zlt"), "text\r\nmore");
+}
+
+TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
+{
+    Put("in.txt", "abcdef");
+    DosFile f;
+    InjectFileFailure(FileOperation::Open, 2, 4);
+    ASSERT_EQ(OpenForReading(f, "in.txt"), 0);
+    EXPECT_EQ(OpenForReading(f, "in.txt"), 4);
+    EXPECT_EQ(f.Descriptor, -1);
+    ASSERT_EQ(OpenForReading(f, "in.txt"), 0);
+
+    InjectFileFailure(FileOperation::Read, 3, 100);
+    int byte;
+    ASSERT_EQ(ReadNextByte(f, byte), 0);
+    EXPECT_EQ(byte, 'a');
+    bool end;
+    ASSERT_EQ(AtEndOfFile(f, end), 0);  // tests are not reads
+    std::string s;
+    ASSERT_EQ(ReadLineChars(f, 1, s), 0);
+    EXPECT_EQ(ReadNextByte(f, byte), 100);
+    ASSERT_EQ(ReadNextByte(f, byte), 0);
+    EXPECT_EQ(byte, 'c');
+    EXPECT_FALSE(FileFailureInjectionActive);
+
+    InjectFileFailure(FileOperation::Close, 1, 6);
+    EXPECT_EQ(CloseFile(f), 6);
+    EXPECT_EQ(f.Descriptor, -1);  // closed all the same
+
+    InjectFileFailure(FileOperation::Write, 2, 101);
+    InjectFileFailure(FileOperation::Create, 2, 5);
+    ASSERT_EQ(CreateForWriting(f, "out.txt"), 0);
+    ASSERT_EQ(WriteBytes(f, "x"), 0);
+    EXPECT_EQ(WriteLineEnd(f), 101);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(Get("out.txt"), "x");
+    EXPECT_EQ(CreateForWriting(f, "out.txt"), 5);
+
+    InjectFileFailure(FileOperation::Append, 1, 3);
+    EXPECT_EQ(OpenForAppending(f, "out.txt"), 3);
+
+    InjectFileFailure(FileOperation::Search, 2, 18);
+    SearchRecord r;
+    ASSERT_EQ(FindFirst("*.TXT", 0, r), 0);
+    EXPECT_EQ(FindNext(r), 18);
+
+    InjectFileFailure(FileOperation::Open, 1, 2);
+    ClearFileFailures();
+    EXPECT_EQ(OpenForReading(f, "in.txt"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(PlatformFiles, SearchGivesUpperCaseNamesAndAliasesThatOpenAgain)
+{
+    for (std::string name : {"news.nfo", "B.NFO", "Art.Ans", "longfilename1.nfo", "longfilename2.nfo",
+                             "longfi.x.nfo", "two.dots.nfo", "my file.nfo", "caf\xc3\xa9.nfo", ".hidden.nfo",
+                             "toolong.nfox", "plus+sign.nfo", "noext"})
+        Put(name, name);
+    auto all = Search("*.*", 63);
+    std::vector<std::string> names = Names(all);
+    std::vector<std::string> expected = {"ART.ANS",  "B.NFO",     "HIDDEN~1.NFO", "CAF~1.NFO",  "LONGFI~1.NFO",
+                                         "LONGFI~2.NFO", "LONGFI~3.NFO", "MYFILE~1.NFO", "NEWS.NFO", "NOEXT",
+                                         "PLUSSI~1.NFO", "TOOLON~1.NFO", "TWODOT~1.NFO"};
+    // Sorted by host name: ".hidden.nfo" "Art.Ans" "B.NFO" "caf..." "longfi.x.nfo" "longfilename1.nfo" ...
+    std::vector<std::string> sortedNames = names, sortedExpected = expected;
+    std::sort(sortedNames.begin(), sortedNames.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedNames, sortedExpected);
+
+    // Aliases count in the byte order of the host names that share the stem.
+    EXPECT_EQ(HostPathForDosName("LONGFI~1.NFO"), "longfi.x.nfo");
+    EXPECT_EQ(HostPathForDosName("longfi~2.nfo"), "longfilename1.nfo");
+    EXPECT_EQ(HostPathForDosName("LONGFI~3.NFO"), "longfilename2.nfo");
+    EXPECT_EQ(HostPathForDosName("HIDDEN~1.NFO"), ".hidden.nfo");
+    EXPECT_EQ(HostPathForDosName("TOOLON~1.NFO"), "toolong.nfox");
+    EXPECT_EQ(HostPathForDosName("LONGFI~9.NFO"), "LONGFI~9.NFO");
+
+    DosFile f;
+    ASSERT_EQ(OpenForReading(f, "MYFILE~1.NFO"), 0);
+    std::string s;
+    ASSERT_EQ(ReadLineChars(f, 80, s), 0);
+    EXPECT_EQ(s, "my file.nfo");
+    ASSERT_EQ(CloseFile(f), 0);
+
+    // A name that begins with a dot is hidden: found with the hidden bit only.
+    auto visible = Names(Search("*.NFO", 0));
+    EXPECT_EQ(std::count(visible.begin(), visible.end(), "HIDDEN~1.NFO"), 0);
+    EXPECT_EQ(visible.size(), 10u);
+    auto hidden = Search("HIDDEN~1.NFO", DosAttribute::Hidden);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].second, DosAttribute::Hidden | DosAttribute::Archive);
+}
+
+TEST_F(PlatformFiles, AliasesAvoidNamesThatAreTaken)
+{
+    Put("LONGFI~1.NFO", "real");
+    Put("longfilename.nfo", "long");
+    Put("a.txt", "lower");
+    Put("A.TXT", "upper");
+    auto names = Names(Search("*.*", 0));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "A~1.TXT", "LONGFI~1.NFO", "LONGFI~2.NFO"}));
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "longfilename.nfo");
+    EXPECT_EQ(HostPathForDosName("A~1.TXT"), "a.txt");
+}
+
+struct PatternCase {
+    const char* Pattern;
+    std::vector<std::string> Expected;
+};
+
+TEST_F(PlatformFiles, WildcardsMatchNameAndExtensionSeparately)
+{
+    for (std::string name : {"A.NFO", "AB.NFO", "ABC.ANS", "ABC", "ZOLTAVU.LST", "X.N", "LONGNAME.NF"}) Put(name, "");
+    const PatternCase cases[] = {
+        {"*.NFO", {"A.NFO", "AB.NFO"}},
+        {"*.nfo", {"A.NFO", "AB.NFO"}},
+        {"?.NFO", {"A.NFO"}},
+        {"??.NFO", {"A.NFO", "AB.NFO"}},  // '?' also matches the padding
+        {"A*.*", {"A.NFO", "AB.NFO", "ABC.ANS", "ABC"}},
+        {"A*Z.NFO", {"A.NFO", "AB.NFO"}},  // what follows '*' in a part is ignored
+        {"*", {"ABC"}},                    // no extension in the pattern: none in the name
+        {"*.", {"ABC"}},
+        {"*.N*", {"A.NFO", "AB.NFO", "X.N", "LONGNAME.NF"}},
+        {"*.?", {"ABC", "X.N"}},
+        {"ZOLTAVU.LST", {"ZOLTAVU.LST"}},
+        {"zoltavu.lst", {"ZOLTAVU.LST"}},
+        {"LONGNAMEX.NF", {"LONGNAME.NF"}},  // the name part is cut to 8
+        {"*.ANSI", {"ABC.ANS"}},
+        {"NOPE.*", {}},
+    };
+    for (const PatternCase& c : cases) {
+        auto names = Names(Search(c.Pattern, 0));
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = c.Expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << c.Pattern;
+    }
+    SearchRecord r;
+    EXPECT_EQ(FindFirst("NOPE.*", 63, r), 18);
+}
+
+TEST_F(PlatformFiles, AttributeMaskFollowsDosRules)
+{
+    Put("plain.nfo", "12345");
+    Put("ro.nfo", "");
+    ASSERT_EQ(chmod("ro.nfo", 0444), 0);
+    Put(".secret.nfo", "");
+    ASSERT_EQ(mkdir("dir.nfo", 0755), 0);
+    bool root = geteuid() == 0;
+
+    auto byName = [](const std::vector<std::pair<std::string, int>>& found, const std::string& name) {
+        for (auto& f : found)
+            if (f.first == name) return f.second;
+        return -1;
+    };
+    auto normal = Search("*.NFO", 0);
+    EXPECT_EQ(byName(normal, "PLAIN.NFO"), DosAttribute::Archive);
+    if (!root) {
+        EXPECT_EQ(byName(normal, "RO.NFO"), DosAttribute::Archive | DosAttribute::ReadOnly);
+    }
+    EXPECT_EQ(byName(normal, "SECRET~1.NFO"), -1);
+    EXPECT_EQ(byName(normal, "DIR.NFO"), -1);
+
+    auto dirs = Search("*.NFO", DosAttribute::Directory);
+    EXPECT_EQ(byName(dirs, "DIR.NFO"), DosAttribute::Directory);
+    EXPECT_EQ(byName(dirs, "SECRET~1.NFO"), -1);
+
+    auto everything = Search("*.NFO", DosAttribute::AnyFile);
+    EXPECT_EQ(Names(everything).size(), 4u);
+    EXPECT_EQ(byName(everything, "SECRET~1.NFO"), DosAttribute::Archive | DosAttribute::Hidden);
+
+    SearchRecord r;
+    ASSERT_EQ(FindFirst("PLAIN.NFO", 0, r), 0);
+    EXPECT_EQ(r.Size, 5u);
+    EXPECT_EQ(r.Name, "PLAIN.NFO");
+
+    // A subdirectory lists itself and its parent to a directory search.
+    auto dots = Search("*.*", DosAttribute::Directory);
+    EXPECT_EQ(byName(dots, "."), DosAttribute::Directory);
+    EXPECT_EQ(byName(dots, ".."), DosAttribute::Directory);
+}
+
+}  // namespace

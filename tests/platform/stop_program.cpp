@@ -1,0 +1,53 @@
+// A tiny program on the platform, run as a subprocess by the stop tests. What it does is chosen
+// by its first argument.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace {
+
+void SayStopped()
+{
+    std::fputs("exit procedure ran\n", stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    StartPlatform();
+    AddExitProcedure(SayStopped);
+    std::string what = argc > 1 ? argv[1] : "";
+    if (what == "error") {
+        WriteText("Hello");
+        EndLine();
+        RunError(argc > 2 ? std::stoi(argv[2]) : 2);
+    }
+    if (what == "end") EndProgram(3);
+    if (what == "echo") {
+        // Echoes keys until Esc.
+        for (;;) {
+            std::uint8_t k = ReadKey();
+            if (k == 27) break;
+            WriteChar(k == 0 ? '@' : k);
+        }
+        EndProgram(0);
+    }
+    if (what == "wait") {
+        ReadKey();
+        EndProgram(0);
+    }
+    if (what == "signal") {
+        std::raise(argc > 2 ? std::stoi(argv[2]) : SIGTERM);
+        for (;;) Delay(10);
+    }
+    if (what == "busy-signal") {
+        // Blocked outside the platform: the watcher ends the program.
+        std::raise(SIGINT);
+        volatile unsigned long spins = 0;
+        for (;;) spins = spins + 1;
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// The ways a program ends, seen from outside: exit code, standard output and error.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Outcome RunProgram(const std::string& environment, const std::string& arguments)
+{
+    std::string dir = ::testing::TempDir();
+    std::string out = dir + "platform_stop_out_" + std::to_string(getpid());
+    std::string err = dir + "platform_stop_err_" + std::to_string(getpid());
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ZOLTA_BACKEND=headless " + environment + " '" +
+                          PLATFORM_STOP_PROGRAM + "' " + arguments + " >" + out + " 2>" + err + " </dev/null";
+    int status = std::system(command.c_str());
+    Outcome o;
+    if (WIFEXITED(status)) o.ExitCode = WEXITSTATUS(status);
+    o.Out = Slurp(out);
+    o.Err = Slurp(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return o;
+}
+
+bool IsErrorLine(const std::string& line, int number)
+{
+    // "Runtime error N at XXXX:YYYY."
+    std::string head = "Runtime error " + std::to_string(number) + " at ";
+    if (line.rfind(head, 0) != 0 || line.size() != head.size() + 10) return false;
+    std::string place = line.substr(head.size());
+    for (int i : {0, 1, 2, 3, 5, 6, 7, 8})
+        if (!std::isxdigit(static_cast<unsigned char>(place[i]))) return false;
+    return place[4] == ':' && place[9] == '.';
+}
+
+TEST(PlatformStop, RunErrorPrintsItsLineAndExitsWithTheNumber)
+{
+    for (int number : {2, 5, 100, 203}) {
+        Outcome o = RunProgram("", "error " + std::to_string(number));
+        EXPECT_EQ(o.ExitCode, number);
+        ASSERT_FALSE(o.Out.empty());
+        EXPECT_EQ(o.Out.back(), '\n');
+        std::string line = o.Out.substr(0, o.Out.size() - 1);
+        EXPECT_TRUE(IsErrorLine(line, number)) << line;
+        EXPECT_EQ(o.Err, "exit procedure ran\n");
+    }
+}
+
+TEST(PlatformStop, DumpShowsTheFinalScreenThenTheErrorLine)
+{
+    Outcome o = RunProgram("ZOLTA_HEADLESS_DUMP=1", "error 2");
+    EXPECT_EQ(o.ExitCode, 2);
+    std::istringstream lines(o.Out);
+    std::string row1, row2, row3;
+    std::getline(lines, row1);
+    std::getline(lines, row2);
+    std::getline(lines, row3);
+    EXPECT_EQ(row1, "Hello");
+    EXPECT_TRUE(IsErrorLine(row2, 2)) << row2;
+    EXPECT_EQ(row3, "");
+    int count = 0;
+    std::string line, last;
+    std::istringstream all(o.Out);
+    while (std::getline(all, line)) {
+        ++count;
+        last = line;
+    }
+    EXPECT_EQ(count, 26);  // 25 rows, then the error line
+    EXPECT_EQ(last, row2);
+}
+
+TEST(PlatformStop, EndProgramExitsQuietly)
+{
+    Outcome o = RunProgram("", "end");
+    EXPECT_EQ(o.ExitCode, 3);
+    EXPECT_EQ(o.Out, "");
+    EXPECT_EQ(o.Err, "exit procedure ran\n");
+}
+
+TEST(PlatformStop, HeadlessProcessTakesKeysFromTheEnvironment)
+{
+    Outcome o = RunProgram("ZOLTA_HEADLESS_DUMP=1 ZOLTA_KEYS='ab{Up}\\e'", "echo");
+    EXPECT_EQ(o.ExitCode, 0);
+    EXPECT_EQ(o.Out.substr(0, o.Out.find('\n')), "ab@H");
+}
+
+TEST(PlatformStop, UsedUpScriptEndsWith124AndAMessage)
+{
+    Outcome o = RunProgram("", "wait");
+    EXPECT_EQ(o.ExitCode, 124);
+    EXPECT_EQ(o.Out, "");
+    EXPECT_NE(o.Err.find("script is used up"), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find("exit procedure ran"), std::string::npos) << o.Err;
+}
+
+TEST(PlatformStop, SignalsEndWith128PlusTheSignal)
+{
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        Outcome o = RunProgram("", "signal " + std::to_string(s));
+        EXPECT_EQ(o.ExitCode, 128 + s) << s;
+        EXPECT_EQ(o.Err, "exit procedure ran\n") << s;
+    }
+    Outcome o = RunProgram("", "busy-signal");
+    EXPECT_EQ(o.ExitCode, 128 + SIGINT);
+    EXPECT_EQ(o.Err, "exit procedure ran\n");
+}
+
+TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
+{
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ZOLTA_BACKEND '") + PLATFORM_STOP_PROGRAM +
+                          "' end </dev/null >/dev/null 2>" + ::testing::TempDir() + "platform_start_err";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = Slurp(::testing::TempDir() + "platform_start_err");
+    EXPECT_EQ(err.rfind("zolta: no terminal or display to run on", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+
+    Outcome o = RunProgram("ZOLTA_ADAPTER=hercules", "end");
+    EXPECT_EQ(o.ExitCode, 1);
+    EXPECT_NE(o.Err.find("ZOLTA_ADAPTER"), std::string::npos);
+}
+
+}  // namespace
