@@ -1,0 +1,47 @@
+// Draws the emulated text screen as the VGA shows it, pixel for pixel: 80x25 in 9x16 cells
+// (720x400) and 80x50 in 8x8 cells (640x400), the VGA palette, blinking cells and the cursor.
+// Shared by the window backend and the screen renderer tool.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/window_font.h"
+
+// The VGA's blink clocks: the cursor toggles every 8 frames, blinking cells every 16.
+constexpr std::uint64_t CursorBlinkFrames = 8;
+constexpr std::uint64_t CellBlinkFrames = 16;
+inline bool CursorPhaseOn(std::uint64_t frame) { return (frame / CursorBlinkFrames) % 2 == 0; }
+inline bool BlinkPhaseOn(std::uint64_t frame) { return (frame / CellBlinkFrames) % 2 == 0; }
+
+// The scan lines the cursor covers in a cell of the given height, first and last (0-based), from
+// the start and end lines the BIOS was given: the VGA BIOS scales the 8-line shapes of CGA
+// programs to taller fonts. Returns false when the cursor shows no line (hidden by bit 5 of the
+// start line, or a start below its end).
+bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int fontHeight, int& first, int& last);
+
+struct ScreenView {
+    const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
+    int Rows = 25;
+    const CodePageFont* Font = nullptr;
+    bool NineDotCells = true;     // 9 pixels per cell, the 9th repeating the 8th for 192-223
+    bool Monochrome = false;      // attributes as the monochrome adapter shows them
+    bool BlinkOn = true;          // the phase in which blinking cells show their foreground
+    bool CursorOn = false;        // the cursor drawn (its blink phase and the screen's state)
+    CursorState Cursor;
+};
+
+struct RgbImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;  // 0xRRGGBB, row after row
+
+    std::uint32_t At(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+};
+
+void RenderScreen(const ScreenView& view, RgbImage& image);
+
+// Writes an 8-bit RGB PNG.
+bool WritePng(const std::string& path, const RgbImage& image, std::string& error);

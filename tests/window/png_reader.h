@@ -1,0 +1,8 @@
+// Reads a PNG back for the tests' pixel checks.
+#pragma once
+
+#include <string>
+
+#include "platform/window_render.h"
+
+bool ReadPng(const std::string& path, RgbImage& image);

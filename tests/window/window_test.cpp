@@ -1,0 +1,416 @@
+// The window backend itself, on a private Xvfb display: a program on the platform runs in a child
+// process with ZOLTA_BACKEND=window, the test pushes SDL events into it and reads what it
+// presented from the PNGs that ZOLTA_PNG writes.
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/window_render.h"
+#include "png_reader.h"
+
+namespace {
+
+bool OnPath(const char* program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct ChildResult {
+    bool Exited = false;
+    int ExitCode = -1;
+    bool TimedOut = false;
+    std::string Out, Err;
+};
+
+// The marker an exit procedure leaves (a plain function pointer cannot carry the path).
+char ExitMarker[512];
+void WriteExitMarker()
+{
+    int fd = open(ExitMarker, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) close(fd);
+}
+
+void Put(int column, int row, std::uint8_t ch, std::uint8_t attribute)
+{
+    std::uint8_t* screen = VisibleScreen();
+    screen[CellOffset(column, row)] = ch;
+    screen[CellOffset(column, row) + 1] = attribute;
+}
+
+void PushKey(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    SDL_PushEvent(&event);
+}
+
+class WindowBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!OnPath("Xvfb")) {
+            Why = "Xvfb is not installed (package xvfb); the window backend tests need it";
+            return;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            Why = "no pipe for Xvfb";
+            return;
+        }
+        XvfbPid = fork();
+        if (XvfbPid == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            // -displayfd: Xvfb picks a free display itself and tells its number.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[32];
+            ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) {
+            FAIL() << "Xvfb did not start";
+        }
+        Display = ":" + number.substr(0, number.find('\n'));
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (XvfbPid > 0) {
+            kill(XvfbPid, SIGTERM);
+            waitpid(XvfbPid, nullptr, 0);
+            XvfbPid = -1;
+        }
+    }
+
+    void SetUp() override
+    {
+        if (!Why.empty()) GTEST_SKIP() << Why;
+        ASSERT_FALSE(Display.empty());
+        char dir[] = "/tmp/zolta_window_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        Dir = dir;
+    }
+
+    void TearDown() override
+    {
+        if (!Dir.empty()) {
+            std::string command = "rm -rf '" + Dir + "'";
+            (void)std::system(command.c_str());
+        }
+    }
+
+    // Runs body as a program on the platform in the window on the Xvfb display; body ends the
+    // program itself.
+    ChildResult RunProgram(const std::map<std::string, std::string>& environment, const std::function<void()>& body)
+    {
+        std::string out = Dir + "/stdout", err = Dir + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            setenv("DISPLAY", Display.c_str(), 1);
+            setenv("ZOLTA_BACKEND", "window", 1);
+            unsetenv("WAYLAND_DISPLAY");
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            body();
+            _exit(99);  // the body must end the program
+        }
+        ChildResult result;
+        int status = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                result.TimedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        result.Exited = !result.TimedOut && WIFEXITED(status);
+        result.ExitCode = result.Exited ? WEXITSTATUS(status) : -1;
+        result.Out = ReadWhole(out);
+        result.Err = ReadWhole(err);
+        return result;
+    }
+
+    // The frames ZOLTA_PNG=<Dir>/frame%06d.png wrote, by frame number.
+    std::map<std::uint64_t, RgbImage> Frames()
+    {
+        std::map<std::uint64_t, RgbImage> frames;
+        DIR* dir = opendir(Dir.c_str());
+        if (!dir) return frames;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.rfind("frame", 0) != 0) continue;
+            RgbImage image;
+            if (ReadPng(Dir + "/" + name, image)) frames[std::stoull(name.substr(5, 6))] = std::move(image);
+        }
+        closedir(dir);
+        return frames;
+    }
+
+    static inline std::string Why;
+    static inline std::string Display;
+    static inline pid_t XvfbPid = -1;
+    std::string Dir;
+};
+
+// The colours of one scan line of a cell.
+std::vector<std::uint32_t> Line(const RgbImage& image, int column, int row, int line, int cellWidth, int cellHeight)
+{
+    std::vector<std::uint32_t> out;
+    for (int x = 0; x < cellWidth; ++x) out.push_back(image.At((column - 1) * cellWidth + x, (row - 1) * cellHeight + line));
+    return out;
+}
+
+std::set<std::uint32_t> CellColours(const RgbImage& image, int column, int row, int cellWidth, int cellHeight)
+{
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < cellHeight; ++y)
+        for (std::uint32_t p : Line(image, column, row, y, cellWidth, cellHeight)) colours.insert(p);
+    return colours;
+}
+
+}  // namespace
+
+TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
+{
+    ChildResult run = RunProgram({{"ZOLTA_PNG", Dir + "/frame%06d.png"}}, [] {
+        StartPlatform();
+        Put(1, 1, 'A', 0x1E);
+        Put(2, 1, 0xC4, 0x1E);  // ─, a line graphic: the 9th column continues it
+        Put(3, 1, 0xB2, 0x1E);  // ▓, not one: the 9th column stays background
+        Put(4, 1, 'X', 0x8F);   // blinking white on black
+        Put(80, 1, ' ', 0x20);  // stage 1: green marker
+        PlaceCursor(5, 2);      // the start shape 6-7
+        for (int i = 0; i < 40; ++i) WaitVerticalRetrace();
+        Registers r;
+        r.AH = 1;
+        r.CH = 0x26;  // bit 5: hidden
+        r.CL = 0x07;
+        Intr(0x10, r);
+        Put(80, 1, ' ', 0x40);  // stage 2: red marker
+        for (int i = 0; i < 20; ++i) WaitVerticalRetrace();
+        SetTextMode(TextMode::Color80x50);
+        Put(2, 1, 0xCD, 0x0F);  // ═ from the hand-drawn 8x8 glyphs
+        Put(80, 1, ' ', 0x50);  // stage 3: magenta marker
+        for (int i = 0; i < 24; ++i) WaitVerticalRetrace();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_TRUE(run.Exited);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    const std::uint32_t blue = 0x0000AA, yellow = 0xFFFF55, black = 0, grey = 0xAAAAAA, white = 0xFFFFFF;
+    std::map<int, std::vector<std::pair<std::uint64_t, const RgbImage*>>> stages;
+    auto frames = Frames();
+    for (const auto& [frame, image] : frames) {
+        std::uint32_t marker = image.Width == 720 ? image.At(79 * 9 + 4, 8) : image.At(79 * 8 + 4, 4);
+        int stage = marker == 0x00AA00 ? 1 : marker == 0xAA0000 ? 2 : marker == 0xAA00AA ? 3 : 0;
+        if (stage) stages[stage].push_back({frame, &image});
+    }
+    ASSERT_GE(stages[1].size(), 20u) << frames.size() << " frames written";
+    ASSERT_GE(stages[2].size(), 5u);
+    ASSERT_GE(stages[3].size(), 10u);
+
+    std::set<bool> blinkPhases, cursorPhases;
+    for (const auto& [frame, image] : stages[1]) {
+        ASSERT_EQ(image->Width, 720);
+        ASSERT_EQ(image->Height, 400);
+        EXPECT_EQ(CellColours(*image, 1, 1, 9, 16), (std::set<std::uint32_t>{blue, yellow})) << "frame " << frame;
+        bool ninthLit = false, eighthLit = false;
+        for (int y = 0; y < 16; ++y) {
+            auto line = Line(*image, 2, 1, y, 9, 16);
+            EXPECT_EQ(line[8], line[7]) << "─, line " << y;
+            ninthLit = ninthLit || line[8] == yellow;
+            auto shade = Line(*image, 3, 1, y, 9, 16);
+            EXPECT_EQ(shade[8], blue) << "▓, line " << y;
+            eighthLit = eighthLit || shade[7] == yellow;
+        }
+        EXPECT_TRUE(ninthLit);
+        EXPECT_TRUE(eighthLit);
+
+        bool blinkOn = BlinkPhaseOn(frame);
+        blinkPhases.insert(blinkOn);
+        EXPECT_EQ(CellColours(*image, 4, 1, 9, 16).count(white), blinkOn ? 1u : 0u) << "frame " << frame;
+
+        bool cursorOn = CursorPhaseOn(frame);
+        cursorPhases.insert(cursorOn);
+        for (int y = 0; y < 16; ++y) {
+            std::set<std::uint32_t> colours;
+            for (std::uint32_t p : Line(*image, 5, 2, y, 9, 16)) colours.insert(p);
+            std::uint32_t expected = (cursorOn && y >= 14) ? grey : black;
+            EXPECT_EQ(colours, std::set<std::uint32_t>{expected}) << "frame " << frame << ", cursor line " << y;
+        }
+    }
+    EXPECT_EQ(blinkPhases.size(), 2u) << "both blink phases were presented";
+    EXPECT_EQ(cursorPhases.size(), 2u) << "both cursor phases were presented";
+
+    for (const auto& [frame, image] : stages[2])
+        EXPECT_EQ(CellColours(*image, 5, 2, 9, 16), std::set<std::uint32_t>{black}) << "hidden cursor, frame " << frame;
+
+    bool sawCursor = false;
+    for (const auto& [frame, image] : stages[3]) {
+        ASSERT_EQ(image->Width, 640);
+        ASSERT_EQ(image->Height, 400);
+        for (int y = 0; y < 8; ++y) {
+            std::set<std::uint32_t> colours;
+            for (std::uint32_t p : Line(*image, 2, 1, y, 8, 8)) colours.insert(p);
+            EXPECT_EQ(colours, std::set<std::uint32_t>{(y == 2 || y == 4) ? white : black}) << "═, line " << y;
+        }
+        // The mode switch shows the cursor at 1,1 on lines 6-7 of the 8-line cell.
+        if (CursorPhaseOn(frame)) {
+            sawCursor = true;
+            for (int y = 0; y < 8; ++y) {
+                std::set<std::uint32_t> colours;
+                for (std::uint32_t p : Line(*image, 1, 1, y, 8, 8)) colours.insert(p);
+                EXPECT_EQ(colours, std::set<std::uint32_t>{y >= 6 ? grey : black}) << "80x50 cursor, line " << y;
+            }
+        }
+    }
+    EXPECT_TRUE(sawCursor);
+}
+
+TEST_F(WindowBackendTest, KeysArriveAsDosCodesInOrder)
+{
+    const std::string result = Dir + "/keys";
+    ChildResult run = RunProgram({}, [&] {
+        StartPlatform();
+        PushKey(SDL_SCANCODE_UP, SDLK_UP);
+        PushKey(SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL);
+        PushKey(SDL_SCANCODE_F12, SDLK_F12);
+        PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // full screen, no key
+        PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2);
+        PushKey(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
+        PushText("x");  // what SDL sends after Alt+X: not typed
+        PushText("\xC3\xA9");
+        PushKey(SDL_SCANCODE_Q, SDLK_q);
+        PushText("q");
+        PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
+        std::string bytes;
+        for (int i = 0; i < 14; ++i) bytes.push_back(static_cast<char>(ReadKey()));
+        std::ofstream(result, std::ios::binary) << bytes;
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut) << "the program waited for keys that never came";
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string expected = {0, 72, 0, 115, 0, static_cast<char>(134), 27, 0, 80, 0, 45, static_cast<char>(130), 'q', 13};
+    EXPECT_EQ(ReadWhole(result), expected);
+}
+
+TEST_F(WindowBackendTest, ClosingTheWindowEndsCleanlyWithExitProceduresAndCode0)
+{
+    for (bool quitEvent : {true, false}) {
+        std::string marker = Dir + "/exit-procedure-ran";
+        std::snprintf(ExitMarker, sizeof ExitMarker, "%s", marker.c_str());
+        std::string last = Dir + "/last.png";
+        ChildResult run = RunProgram({{"ZOLTA_PNG", last}}, [quitEvent] {
+            StartPlatform();
+            AddExitProcedure(WriteExitMarker);
+            Put(1, 1, 'Z', 0x4F);
+            SDL_Event event{};
+            if (quitEvent) {
+                event.type = SDL_QUIT;
+            } else {
+                event.type = SDL_WINDOWEVENT;
+                event.window.event = SDL_WINDOWEVENT_CLOSE;
+            }
+            SDL_PushEvent(&event);
+            ReadKey();
+        });
+        const char* how = quitEvent ? "SDL_QUIT" : "window close";
+        ASSERT_FALSE(run.TimedOut) << how;
+        ASSERT_TRUE(run.Exited) << how;
+        EXPECT_EQ(run.ExitCode, 0) << how;
+        EXPECT_EQ(run.Out, "") << how;
+        EXPECT_EQ(run.Err, "") << how;
+        struct stat info;
+        EXPECT_EQ(stat(marker.c_str(), &info), 0) << how << ": the exit procedures ran";
+        unlink(marker.c_str());
+        RgbImage image;
+        ASSERT_TRUE(ReadPng(last, image)) << how << ": the last frame is written at exit";
+        EXPECT_EQ(image.Width, 720);
+        EXPECT_EQ(CellColours(image, 1, 1, 9, 16), (std::set<std::uint32_t>{0xAA0000, 0xFFFFFF})) << how;
+        unlink(last.c_str());
+    }
+}
+
+TEST_F(WindowBackendTest, MissingFontIsAClearErrorNotABlankWindow)
+{
+    ChildResult run = RunProgram({{"ZOLTA_FONT16", "/nonexistent/font8x16.psf.gz"}}, [] {
+        StartPlatform();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_NE(run.Err.find("/nonexistent/font8x16.psf.gz"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "");
+}
