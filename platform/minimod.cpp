@@ -4,6 +4,8 @@
 #include "platform/minimod.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -117,6 +119,31 @@ void SilentSink(Playback* playback)
     }
 }
 
+// The host's sound libraries report a missing card on standard error (ALSA, line by line);
+// that is no message of ours, so it goes nowhere while SDL looks for and opens a device.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved_ >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (saved_ < 0) return;
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 void PrepareSdlAudio()
 {
     // The platform owns the signals; SDL must not take them over.
@@ -138,6 +165,7 @@ SDL_AudioSpec WantedSpec(int rate, Playback* playback)
 // Opens and closes a device of the kind the player uses.
 bool ProbeHostAudio()
 {
+    QuietStandardError quiet;
     PrepareSdlAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     bool found = false;
@@ -153,6 +181,7 @@ bool ProbeHostAudio()
 
 bool OpenHostOutput(Playback& playback)
 {
+    QuietStandardError quiet;
     PrepareSdlAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want = WantedSpec(playback.Rate, &playback);
@@ -314,6 +343,7 @@ void StopModule()
     if (!Current) return;
     std::unique_ptr<Playback> playback = std::move(Current);
     if (playback->Device) {
+        QuietStandardError quiet;
         SDL_CloseAudioDevice(playback->Device);  // returns once the callback has finished
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
