@@ -44,6 +44,7 @@ void SetEntry(std::vector<std::string>& env, const std::string& entry)
 struct PtyTerminal::State {
     PtyOptions Options;
     int Master = -1;
+    int Slave = -1;  // held open so that the pair never hangs up between the program's opens
     std::string SlaveName;
     pid_t Pid = -1;
     std::optional<ExitStatus> Status;
@@ -184,6 +185,8 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : state_(std::make_unique<St
     char name[128];
     if (::ptsname_r(s.Master, name, sizeof name) != 0) throw std::runtime_error("ptsname_r failed");
     s.SlaveName = name;
+    s.Slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (s.Slave < 0) throw std::runtime_error(std::string("cannot open ") + name + ": " + std::strerror(errno));
     ::fcntl(s.Master, F_SETFL, ::fcntl(s.Master, F_GETFL) | O_NONBLOCK);
 
     s.Term = vterm_new(options.Rows, options.Columns);
@@ -265,6 +268,7 @@ PtyTerminal::~PtyTerminal()
         }
     }
     if (s.Master >= 0) ::close(s.Master);
+    if (s.Slave >= 0) ::close(s.Slave);
     if (s.Term) vterm_free(s.Term);
 }
 
@@ -400,10 +404,7 @@ void PtyTerminal::Resize(int columns, int rows) { state_->ApplySize(rows, column
 termios PtyTerminal::Settings() const
 {
     termios t{};
-    int fd = ::open(state_->SlaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave side");
-    ::tcgetattr(fd, &t);
-    ::close(fd);
+    ::tcgetattr(state_->Slave, &t);
     return t;
 }
 

@@ -1,0 +1,14 @@
+# End-to-end tests of the terminal backend: a small demo program on the platform in a
+# pseudo-terminal, read back through libvterm.
+add_executable(terminal_demo ${CMAKE_CURRENT_LIST_DIR}/terminal_demo.cpp)
+target_link_libraries(terminal_demo PRIVATE platform)
+zolta_warnings(terminal_demo)
+
+add_executable(e2e_terminal_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_e2e_test.cpp)
+target_link_libraries(e2e_terminal_tests PRIVATE e2e_support platform GTest::gtest_main)
+zolta_warnings(e2e_terminal_tests)
+add_dependencies(e2e_terminal_tests terminal_demo)
+target_compile_definitions(e2e_terminal_tests PRIVATE
+  TERMINAL_DEMO="$<TARGET_FILE:terminal_demo>"
+  TERMINAL_FIXTURES="${CMAKE_CURRENT_LIST_DIR}")
+gtest_discover_tests(e2e_terminal_tests TEST_PREFIX "" DISCOVERY_TIMEOUT 30)

@@ -1,0 +1,562 @@
+// The terminal backend end to end: the demo program in a pseudo-terminal, read back through
+// libvterm as a user's terminal would show it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/tables.h"
+#include "platform/terminal_output.h"
+#include "tests/support/pty_terminal.h"
+
+using namespace std::chrono_literals;
+using e2e::PtyOptions;
+using e2e::PtyTerminal;
+
+namespace {
+
+PtyOptions Demo(std::vector<std::string> arguments, std::vector<std::string> environment = {})
+{
+    PtyOptions o;
+    o.Program = TERMINAL_DEMO;
+    o.Arguments = std::move(arguments);
+    o.Environment = std::move(environment);
+    o.Environment.push_back("ZOLTA_BACKEND=terminal");
+    return o;
+}
+
+bool SameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Quits the demo with 'q' and expects a clean exit.
+void Quit(PtyTerminal& t)
+{
+    t.Type("q");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->ShellStatus(), 0);
+}
+
+// The key codes the keys mode has echoed so far.
+std::vector<int> EchoedCodes(const PtyTerminal& t)
+{
+    std::vector<int> codes;
+    // The console wraps numbers across rows; rows are joined without a separator, so a row
+    // ends exactly at column 80.
+    std::string all;
+    for (int r = 2; r <= t.Rows(); ++r) {
+        std::string row;
+        for (int c = 1; c <= t.Columns(); ++c) row += static_cast<char>(t.CellAt(c, r).Glyph);
+        all += row;
+    }
+    std::istringstream words(all);
+    int v;
+    while (words >> v) codes.push_back(v);
+    return codes;
+}
+
+}  // namespace
+
+TEST(E2eTerminal, ShowsEveryCodeAsItsCp437Glyph)
+{
+    PtyTerminal t(Demo({"glyphs"}));
+    ASSERT_TRUE(t.WaitForText("READY", 10));
+    EXPECT_TRUE(t.AlternateScreen());
+    for (int c = 0; c < 256; ++c) {
+        char32_t want = Cp437ToUnicode[static_cast<std::size_t>(c)];
+        EXPECT_EQ(t.CellAt(c % 64 + 1, c / 64 + 1).Glyph, want) << "code " << c;
+    }
+    Quit(t);
+}
+
+TEST(E2eTerminal, FallsBackToAsciiWithoutUtf8)
+{
+    PtyTerminal t(Demo({"glyphs"}, {"LC_ALL=C"}));
+    ASSERT_TRUE(t.WaitForText("READY", 10));
+    for (int c = 0; c < 256; ++c) {
+        char32_t got = t.CellAt(c % 64 + 1, c / 64 + 1).Glyph;
+        EXPECT_TRUE(got >= 0x20 && got < 0x7F) << "code " << c;
+        EXPECT_EQ(got, static_cast<char32_t>(terminal::AsciiOf(static_cast<std::uint8_t>(c)))) << "code " << c;
+    }
+    EXPECT_EQ(t.CellAt(1, 1).Glyph, U' ');
+    EXPECT_EQ(t.CellAt('A' % 64 + 1, 'A' / 64 + 1).Glyph, U'A');
+    EXPECT_EQ(t.CellAt(196 % 64 + 1, 196 / 64 + 1).Glyph, U'-');  // ─
+    EXPECT_EQ(t.CellAt(179 % 64 + 1, 179 / 64 + 1).Glyph, U'|');  // │
+    for (unsigned char byte : t.Output()) EXPECT_LT(byte, 0x80);
+    Quit(t);
+}
+
+struct ColourCase {
+    const char* Name;
+    std::vector<std::string> Environment;
+};
+
+class E2eTerminalColours : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(E2eTerminalColours, EveryAttributeInTheModesColours)
+{
+    const ColourCase& mode = GetParam();
+    PtyTerminal t(Demo({"colours"}, mode.Environment));
+    ASSERT_TRUE(t.WaitForText("READY", 20));
+    static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int a = 0; a < 128; ++a) {
+        int fg = a & 15, bg = a >> 4;
+        e2e::Cell cell = t.CellAt(a % 16 + 1, a / 16 + 1);
+        ASSERT_EQ(cell.Glyph, U'X');
+        if (std::string(mode.Name) == "truecolor") {
+            EXPECT_EQ(cell.ForegroundIndex, -1);
+            EXPECT_EQ(cell.Foreground, VgaPalette[static_cast<std::size_t>(fg)]) << "attribute " << a;
+            EXPECT_EQ(cell.Background, VgaPalette[static_cast<std::size_t>(bg)]) << "attribute " << a;
+        } else if (std::string(mode.Name) == "256") {
+            EXPECT_EQ(cell.ForegroundIndex, terminal::Xterm256Of(fg)) << "attribute " << a;
+            EXPECT_EQ(cell.BackgroundIndex, terminal::Xterm256Of(bg)) << "attribute " << a;
+        } else {
+            EXPECT_EQ(cell.Bold, fg >= 8) << "attribute " << a;
+            // libvterm, like the Linux console, shows bold as the bright colour.
+            EXPECT_EQ(cell.ForegroundIndex, Ansi[fg & 7] + (fg >= 8 ? 8 : 0)) << "attribute " << a;
+            EXPECT_EQ(cell.BackgroundIndex, Ansi[bg]) << "attribute " << a;
+        }
+    }
+    Quit(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, E2eTerminalColours,
+                         testing::Values(ColourCase{"truecolor", {"COLORTERM=truecolor"}},
+                                         ColourCase{"256", {"TERM=xterm-256color"}},
+                                         ColourCase{"16", {"TERM=xterm"}}),
+                         [](const auto& info) { return std::string(info.param.Name == std::string("truecolor") ? "TrueColour" : info.param.Name == std::string("256") ? "Xterm256" : "Ansi16"); });
+
+TEST(E2eTerminal, MonochromeAdapterShowsItsAttributeMeanings)
+{
+    PtyTerminal t(Demo({"colours"}, {"COLORTERM=truecolor", "ZOLTA_ADAPTER=mono"}));
+    ASSERT_TRUE(t.WaitForText("READY", 20));
+    auto at = [&](int a) { return t.CellAt(a % 16 + 1, a / 16 + 1); };
+    EXPECT_EQ(at(0x07).Foreground, 0xAAAAAAu);  // normal
+    EXPECT_EQ(at(0x07).Background, 0x000000u);
+    EXPECT_FALSE(at(0x07).Underline);
+    EXPECT_EQ(at(0x0F).Foreground, 0xFFFFFFu);  // intense
+    EXPECT_TRUE(at(0x01).Underline);            // underline
+    EXPECT_TRUE(at(0x09).Underline);
+    EXPECT_EQ(at(0x09).Foreground, 0xFFFFFFu);
+    EXPECT_EQ(at(0x70).Foreground, 0x000000u);  // reverse
+    EXPECT_EQ(at(0x70).Background, 0xAAAAAAu);
+    EXPECT_EQ(at(0x00).Glyph, U' ');            // hidden
+    EXPECT_EQ(at(0x08).Glyph, U' ');
+    EXPECT_EQ(at(0x17).Background, 0x000000u);  // other backgrounds are black
+    Quit(t);
+}
+
+TEST(E2eTerminal, BlinkingCellsBlinkAtTheVgaRate)
+{
+    PtyTerminal t(Demo({"blink"}, {"COLORTERM=truecolor"}));
+    ASSERT_TRUE(t.WaitForText("READY", 3));
+    // While the program waits for a key, the blinking cell turns on and off by itself; the
+    // steady one next to it stays.
+    auto on = [&] { return t.CellAt(1, 1).Glyph == U'B'; };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(t.WaitFor([&] { return !on(); }, 1000ms));
+        EXPECT_EQ(t.CellAt(1, 1).Foreground, t.CellAt(1, 1).Background);
+        auto offAt = std::chrono::steady_clock::now();
+        ASSERT_TRUE(t.WaitFor(on, 1000ms));
+        auto offFor = std::chrono::steady_clock::now() - offAt;
+        // 16 frames at 70 Hz are 228 ms.
+        EXPECT_GT(offFor, 150ms);
+        EXPECT_EQ(t.CellAt(2, 1).Glyph, U'S');
+    }
+    Quit(t);
+}
+
+TEST(E2eTerminal, CursorFollowsTheBiosShape)
+{
+    PtyTerminal t(Demo({"cursor"}));
+    ASSERT_TRUE(t.WaitForText("SHAPE 0", 1));
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_EQ(t.Shape(), e2e::CursorShape::Underline);  // 6-7 at start
+    EXPECT_EQ(t.CursorColumn(), 10);
+    EXPECT_EQ(t.CursorRow(), 5);
+
+    struct Step {
+        char Key;
+        bool Visible;
+        e2e::CursorShape Shape;
+    } steps[] = {
+        {'1', false, e2e::CursorShape::Underline},
+        {'3', true, e2e::CursorShape::Block},
+        {'2', true, e2e::CursorShape::Underline},
+        {'4', true, e2e::CursorShape::Block},
+    };
+    for (const Step& s : steps) {
+        t.Type(std::string(1, s.Key));
+        ASSERT_TRUE(t.WaitForText(std::string("SHAPE ") + s.Key, 1)) << s.Key;
+        ASSERT_TRUE(t.WaitFor([&] { return t.CursorVisible() == s.Visible; }, 1000ms)) << s.Key;
+        if (s.Visible) {
+            EXPECT_EQ(t.Shape(), s.Shape) << s.Key;
+        }
+    }
+    t.Type("5");
+    ASSERT_TRUE(t.WaitFor([&] { return t.CursorColumn() == 40 && t.CursorRow() == 12; }, 1000ms));
+    Quit(t);
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_TRUE(t.CursorVisible());
+}
+
+struct KeyCase {
+    const char* Name;
+    std::string Bytes;
+    std::vector<int> Codes;
+};
+
+TEST(E2eTerminal, EveryKeyOfTheTableFromXtermSequences)
+{
+    const KeyCase keys[] = {
+        {"a", "a", {97}},
+        {"Z", "Z", {90}},
+        {"space", " ", {32}},
+        {"tilde", "~", {126}},
+        {"Enter", e2e::XtermKey("Enter"), {13}},
+        {"Backspace 127", "\x7f", {8}},
+        {"Backspace 8", "\x08", {8}},
+        {"Tab", e2e::XtermKey("Tab"), {9}},
+        {"ShiftTab", e2e::XtermKey("ShiftTab"), {0, 15}},
+        {"Ctrl+A", "\x01", {1}},
+        {"Ctrl+S", "\x13", {19}},
+        {"Ctrl+Q", "\x11", {17}},
+        {"Ctrl+V", "\x16", {22}},
+        {"Ctrl+Y", "\x19", {25}},
+        {"Up", e2e::XtermKey("Up"), {0, 72}},
+        {"Down", e2e::XtermKey("Down"), {0, 80}},
+        {"Left", e2e::XtermKey("Left"), {0, 75}},
+        {"Right", e2e::XtermKey("Right"), {0, 77}},
+        {"Up app", "\x1bOA", {0, 72}},
+        {"Home", e2e::XtermKey("Home"), {0, 71}},
+        {"End", e2e::XtermKey("End"), {0, 79}},
+        {"Home app", "\x1bOH", {0, 71}},
+        {"End app", "\x1bOF", {0, 79}},
+        {"PgUp", e2e::XtermKey("PgUp"), {0, 73}},
+        {"PgDn", e2e::XtermKey("PgDn"), {0, 81}},
+        {"Ins", e2e::XtermKey("Ins"), {0, 82}},
+        {"Del", e2e::XtermKey("Del"), {0, 83}},
+        {"F1", e2e::XtermKey("F1"), {0, 59}},
+        {"F2", e2e::XtermKey("F2"), {0, 60}},
+        {"F3", e2e::XtermKey("F3"), {0, 61}},
+        {"F4", e2e::XtermKey("F4"), {0, 62}},
+        {"F5", e2e::XtermKey("F5"), {0, 63}},
+        {"F6", e2e::XtermKey("F6"), {0, 64}},
+        {"F7", e2e::XtermKey("F7"), {0, 65}},
+        {"F8", e2e::XtermKey("F8"), {0, 66}},
+        {"F9", e2e::XtermKey("F9"), {0, 67}},
+        {"F10", e2e::XtermKey("F10"), {0, 68}},
+        {"F11", e2e::XtermKey("F11"), {0, 133}},
+        {"F12", e2e::XtermKey("F12"), {0, 134}},
+        {"CtrlLeft", e2e::XtermKey("CtrlLeft"), {0, 115}},
+        {"CtrlRight", e2e::XtermKey("CtrlRight"), {0, 116}},
+        {"Alt+x", "\x1bx", {0, 45}},
+        {"Alt+a", "\x1b" "a", {0, 30}},
+        {"keypad 5", "\x1b[E", {0, 76}},
+        {"e acute", "\xc3\xa9", {130}},
+    };
+    PtyTerminal t(Demo({"keys"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    std::vector<int> expected;
+    for (const KeyCase& k : keys) {
+        t.Type(k.Bytes);
+        expected.insert(expected.end(), k.Codes.begin(), k.Codes.end());
+        ASSERT_TRUE(t.WaitFor([&] { return EchoedCodes(t).size() >= expected.size(); }, 2000ms)) << k.Name;
+        EXPECT_EQ(EchoedCodes(t), expected) << k.Name;
+        if (EchoedCodes(t) != expected) break;
+    }
+    t.SendSignal(SIGTERM);
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 128 + SIGTERM);
+}
+
+TEST(E2eTerminal, EscapeAloneIsEscAndArrowsAreNeverMistakenForIt)
+{
+    PtyTerminal t(Demo({"keys"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    auto until = [&](std::size_t n) { return t.WaitFor([&] { return EchoedCodes(t).size() >= n; }, 2000ms); };
+
+    t.Type("\x1b");  // Esc alone: decided after the short wait
+    ASSERT_TRUE(until(1));
+    EXPECT_EQ(EchoedCodes(t), (std::vector<int>{27}));
+
+    t.Type("\x1b[A\x1b[B");  // two arrows in one read
+    ASSERT_TRUE(until(5));
+    EXPECT_EQ(EchoedCodes(t), (std::vector<int>{27, 0, 72, 0, 80}));
+
+    t.Type("\x1b");  // an arrow split across reads, well within the wait
+    std::this_thread::sleep_for(5ms);
+    t.Type("[D");
+    ASSERT_TRUE(until(7));
+    EXPECT_EQ(EchoedCodes(t), (std::vector<int>{27, 0, 72, 0, 80, 0, 75}));
+
+    t.Type("\x1b");  // Esc, then a letter long after the wait: two keys, not Alt+x
+    ASSERT_TRUE(until(8));
+    t.Type("x");
+    ASSERT_TRUE(until(9));
+    EXPECT_EQ(EchoedCodes(t), (std::vector<int>{27, 0, 72, 0, 80, 0, 75, 27, 120}));
+
+    t.Type("\x1b\x1b");  // Esc twice
+    ASSERT_TRUE(until(11));
+    EXPECT_EQ(EchoedCodes(t).back(), 27);
+    t.SendSignal(SIGTERM);
+    EXPECT_TRUE(t.WaitForExit());
+}
+
+TEST(E2eTerminal, KeysTypedWhileBusyAreKeptInOrder)
+{
+    PtyTerminal t(Demo({"keys-busy"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    t.Type("s");  // starts the busy stretch
+    std::string burst;
+    std::vector<int> expected;
+    for (int i = 0; i < 60; ++i) {
+        char c = static_cast<char>('a' + i % 26);
+        burst += c;
+        expected.push_back(c);
+        if (i % 10 == 9) {
+            burst += e2e::XtermKey("F10");
+            expected.insert(expected.end(), {0, 68});
+        }
+    }
+    t.Type(burst);
+    ASSERT_TRUE(t.WaitFor([&] { return EchoedCodes(t).size() >= expected.size(); }, 3000ms));
+    EXPECT_EQ(EchoedCodes(t), expected);
+    EXPECT_NE(t.RowText(1).find("AWAKE"), std::string::npos);
+    t.SendSignal(SIGTERM);
+    EXPECT_TRUE(t.WaitForExit());
+}
+
+TEST(E2eTerminal, SmallTerminalShowsTheTopLeftAndANoticeUntilItGrows)
+{
+    PtyOptions o = Demo({"glyphs"});
+    o.Columns = 60;
+    o.Rows = 20;
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.WaitForText("Terminal too small", 20));
+    // It asked the terminal for the size it needs (this one ignores the request).
+    ASSERT_FALSE(t.ResizeRequests().empty());
+    EXPECT_EQ(t.ResizeRequests()[0].Rows, 25);
+    EXPECT_EQ(t.ResizeRequests()[0].Columns, 80);
+    EXPECT_EQ(t.CellAt(2, 1).Glyph, Cp437ToUnicode[1]);
+    EXPECT_EQ(t.CellAt(60, 1).Glyph, Cp437ToUnicode[59]);
+    EXPECT_NE(t.RowText(10).find("READY"), std::string::npos);
+
+    t.Resize(80, 25);  // the user makes it large enough: SIGWINCH repaints at once
+    ASSERT_TRUE(t.WaitFor([&] { return t.ScreenText().find("too small") == std::string::npos; }, 2000ms));
+    EXPECT_EQ(t.CellAt(64, 1).Glyph, Cp437ToUnicode[63]);
+    EXPECT_EQ(t.CellAt(64, 4).Glyph, Cp437ToUnicode[255]);
+
+    t.Resize(70, 25);
+    ASSERT_TRUE(t.WaitForText("Terminal too small", 25, 2000ms));
+    Quit(t);
+    // The size it had is asked back at the end.
+    ASSERT_GE(t.ResizeRequests().size(), 2u);
+    EXPECT_EQ(t.ResizeRequests().back().Rows, 20);
+    EXPECT_EQ(t.ResizeRequests().back().Columns, 60);
+}
+
+TEST(E2eTerminal, TerminalThatHonoursResizeRequestsGrowsForFiftyRowsAndShrinksBack)
+{
+    PtyOptions o = Demo({"rows50"});
+    o.HonourResizeRequests = true;
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.WaitForText("ROW50", 50, 3000ms));
+    EXPECT_EQ(t.Rows(), 50);
+    EXPECT_EQ(t.ScreenText().find("too small"), std::string::npos);
+    Quit(t);
+    EXPECT_EQ(t.Rows(), 25);
+    EXPECT_EQ(t.Columns(), 80);
+}
+
+struct SignalCase {
+    const char* Name;
+    int Signal;
+};
+
+class E2eTerminalSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(E2eTerminalSignals, EndsWith128PlusSignalAndTheTerminalAsItWas)
+{
+    PtyOptions o = Demo({"cursor"});
+    o.Preamble = "$ demo\r\n";
+    PtyTerminal t(o);
+    termios before = t.Settings();
+    ASSERT_TRUE(t.WaitForText("SHAPE 0", 1));
+    t.Type("3");  // a block cursor, to see it put back
+    ASSERT_TRUE(t.WaitForText("SHAPE 3", 1));
+    EXPECT_FALSE(SameSettings(before, t.Settings()));  // raw mode while it runs
+    t.SendSignal(GetParam().Signal);
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->ShellStatus(), 128 + GetParam().Signal);
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_EQ(t.RowText(1), "$ demo");
+    EXPECT_NE(t.Output().find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, E2eTerminalSignals,
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
+                                         SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(E2eTerminal, CtrlCInterruptsAndRestores)
+{
+    PtyTerminal t(Demo({"keys"}));
+    termios before = t.Settings();
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    t.Type("\x03");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 128 + SIGINT);
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+    EXPECT_FALSE(t.AlternateScreen());
+}
+
+TEST(E2eTerminal, ControlBytesInAFileNeverReachTheTerminal)
+{
+    // ESC ] 0 ; x BEL (a title), ESC [ 2 J, ESC c (reset), C1 CSI/OSC/DCS/ST, SO/SI, CAN/SUB,
+    // the alternate-screen and cursor switches, ENQ, a cursor report query and DECRQSS.
+    std::string path = std::string(TERMINAL_FIXTURES) + "/terminal_controls.ans";
+    for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+        PtyTerminal t(Demo({"file", path}, {locale}));
+        ASSERT_TRUE(t.WaitForText("END", 24)) << locale;
+        EXPECT_EQ(t.Title(), "") << locale;
+        EXPECT_EQ(t.Bells(), 0) << locale;
+        EXPECT_TRUE(t.AlternateScreen()) << locale;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int c, i = 0;
+        while ((c = std::fgetc(f)) != EOF) {
+            char32_t want = std::string(locale) == "LC_ALL=C"
+                                ? static_cast<char32_t>(terminal::AsciiOf(static_cast<std::uint8_t>(c)))
+                                : Cp437ToUnicode[static_cast<std::size_t>(c)];
+            EXPECT_EQ(t.CellAt(i % 80 + 1, i / 80 + 1).Glyph, want) << locale << " byte " << i;
+            ++i;
+        }
+        std::fclose(f);
+        // Nothing the program wrote is a control other than the backend's own ESC sequences.
+        for (unsigned char byte : t.Output())
+            EXPECT_TRUE(byte >= 0x20 || byte == 0x1b || byte == '\r' || byte == '\n') << locale << " byte " << int(byte);
+        EXPECT_EQ(t.Output().find("\x1b]"), std::string::npos) << locale;
+        EXPECT_EQ(t.Output().find("\x1b" "c"), std::string::npos) << locale;
+        Quit(t);
+    }
+}
+
+TEST(E2eTerminal, WhatTheProgramDrewStaysOnTheNormalScreen)
+{
+    PtyOptions o = Demo({"message", "Not a mod"});
+    o.Preamble = "line one\r\nline two\r\n$ demo\r\n";
+    PtyTerminal t(o);
+    // The program starts where the user's cursor stood (row 4) on a blank screen.
+    ASSERT_TRUE(t.WaitForText("Not a mod", 4));
+    EXPECT_EQ(t.RowText(1), "");
+    EXPECT_EQ(t.CellAt(1, 4).Foreground, t.CellAt(1, 4).Foreground);
+    Quit(t);
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_EQ(t.RowText(1), "line one");
+    EXPECT_EQ(t.RowText(2), "line two");
+    EXPECT_EQ(t.RowText(3), "$ demo");
+    EXPECT_EQ(t.RowText(4), "Not a mod");
+    EXPECT_EQ(t.RowText(5), "");
+    EXPECT_EQ(t.CursorRow(), 5);
+    EXPECT_EQ(t.CursorColumn(), 1);
+}
+
+TEST(E2eTerminal, AProgramEndingWithAModeSwitchLeavesTheScreenAsItWas)
+{
+    PtyOptions o = Demo({"message", "Not a mod"});
+    o.Preamble = "$ demo\r\n";
+    PtyTerminal t(o);
+    ASSERT_TRUE(t.WaitForText("Not a mod", 2));
+    t.Type("m");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 0);
+    EXPECT_EQ(t.ScreenText(), "$ demo\n" + std::string(24, '\n'));
+    EXPECT_EQ(t.CursorRow(), 2);
+}
+
+TEST(E2eTerminal, RunTimeErrorReportStaysReadable)
+{
+    PtyTerminal t(Demo({"runerror"}));
+    ASSERT_TRUE(t.WaitForText("working", 1));
+    t.Type(" ");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 2);
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_EQ(t.RowText(1), "working");
+    EXPECT_EQ(t.RowText(2).rfind("Runtime error 2 at ", 0), 0u) << t.RowText(2);
+}
+
+TEST(E2eTerminal, StandardErrorIsHeldUntilTheEnd)
+{
+    PtyTerminal t(Demo({"stderr"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    t.Pump(100ms);
+    EXPECT_EQ(t.ScreenText().find("held-error-text"), std::string::npos);
+    Quit(t);
+    EXPECT_NE(t.ScreenText().find("held-error-text"), std::string::npos);
+}
+
+TEST(E2eTerminal, SuspendLeavesTheTerminalAndResumeRepaints)
+{
+    PtyTerminal t(Demo({"glyphs"}));
+    termios before = t.Settings();
+    ASSERT_TRUE(t.WaitForText("READY", 10));
+    std::size_t mark = t.Output().size();
+    // Ctrl+Z: the terminal is put back before the stop. (This test's process group has no
+    // shell, so the kernel drops the stop itself and the program goes on at once.)
+    t.Type("\x1a");
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[?1049l", mark) != std::string::npos; }, 2000ms));
+    ASSERT_TRUE(t.WaitFor([&] { return t.AlternateScreen() && t.RowText(10) == "READY"; }, 2000ms));
+    EXPECT_EQ(t.CellAt(2, 1).Glyph, Cp437ToUnicode[1]);
+
+    // A stop it cannot catch, with the screen spoilt meanwhile: SIGCONT repaints in full.
+    t.SendSignal(SIGSTOP);
+    t.FeedTerminal("\x1b[H\x1b[2Jgarbage");
+    t.SendSignal(SIGCONT);
+    ASSERT_TRUE(t.WaitFor([&] { return t.RowText(10) == "READY" && t.RowText(1).find("garbage") == std::string::npos; },
+                          2000ms));
+    EXPECT_EQ(t.CellAt(64, 4).Glyph, Cp437ToUnicode[255]);
+    Quit(t);
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+}
+
+TEST(E2eTerminal, StartPositionComesFromTheTerminalClampedToTheScreen)
+{
+    {
+        // Row 20, column 90 of a 100-column terminal: the program starts at column 80, row 20.
+        PtyOptions o = Demo({"message", "here"});
+        o.Rows = 40;
+        o.Columns = 100;
+        o.Preamble = "\x1b[20;90H";
+        PtyTerminal t(o);
+        ASSERT_TRUE(t.WaitForText("ere", 21));
+        EXPECT_EQ(t.CellAt(80, 20).Glyph, U'h');
+        EXPECT_EQ(t.RowText(21), "ere");
+        Quit(t);
+    }
+    {
+        // Row 36: the program starts on row 25; its line end then scrolls the screen up.
+        PtyOptions o = Demo({"message", "here"});
+        o.Rows = 40;
+        o.Preamble = "\x1b[36;1H";
+        PtyTerminal t(o);
+        ASSERT_TRUE(t.WaitForText("here", 24));
+        EXPECT_EQ(t.RowText(25), "");
+        Quit(t);
+    }
+}
