@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -135,26 +136,21 @@ void Present(bool force)
 // Waits until the deadline, or a key when wakeOnKey, presenting a skipped frame on the way.
 void Wait(std::uint64_t deadline, bool wakeOnKey)
 {
+    bool waited = false;
     for (;;) {
         CheckSignal();
-        std::uint64_t now = Now();
         if (wakeOnKey && !M.Keys.empty()) return;
+        std::uint64_t now = Now();
         if (now >= deadline) {
             // A wait that has already passed still lets input in (and types a scripted key).
-            if (!wakeOnKey) WaitUntilTime(now, false);
+            if (!waited) WaitUntilTime(now, false);
             return;
         }
-        if (M.PresentPending) {
-            std::uint64_t next = FrameStart(FrameOf(now) + 1);
-            WaitUntilTime(std::min(next, deadline), wakeOnKey);
-            if (Now() >= next) Present(false);
-        } else {
-            WaitUntilTime(deadline, wakeOnKey);
-            if (!wakeOnKey) {
-                CheckSignal();
-                return;
-            }
-        }
+        std::uint64_t nextFrame = FrameStart(FrameOf(now) + 1);
+        bool pending = M.PresentPending;
+        WaitUntilTime(pending ? std::min(nextFrame, deadline) : deadline, wakeOnKey);
+        waited = true;
+        if (pending && Now() >= nextFrame) Present(false);
     }
 }
 
@@ -478,6 +474,7 @@ namespace machine {
 
 void Reset(Adapter adapter)
 {
+    ReleaseHeap();
     M = Machine{};
     ExitProcedures.clear();
     ErrorLine.clear();
@@ -953,23 +950,57 @@ std::uint32_t Random(std::uint32_t n)
 
 // --- heap -------------------------------------------------------------------------------------
 
+namespace {
+
+// Every live block is linked behind a small header, so that a reset gives back what a program
+// still held at its end (as DOS does when a program ends).
+struct alignas(16) BlockHeader {
+    BlockHeader* Prev;
+    BlockHeader* Next;
+};
+BlockHeader* LiveBlocks = nullptr;
+
+}  // namespace
+
 void* HeapAllocate(std::size_t bytes)
 {
     if (M.HeapLimit != 0 && (bytes > M.HeapLimit || M.HeapInUse > M.HeapLimit - bytes)) RunError(203);
-    void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (!block) RunError(203);
+    if (bytes > SIZE_MAX - sizeof(BlockHeader)) RunError(203);
+    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
+    if (!header) RunError(203);
+    header->Prev = nullptr;
+    header->Next = LiveBlocks;
+    if (LiveBlocks) LiveBlocks->Prev = header;
+    LiveBlocks = header;
     M.HeapInUse += bytes;
     ++M.HeapLive;
-    return block;
+    return header + 1;
 }
 
 void HeapRelease(void* block, std::size_t bytes)
 {
     if (!block) return;
-    std::free(block);
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    if (header->Prev) header->Prev->Next = header->Next;
+    else LiveBlocks = header->Next;
+    if (header->Next) header->Next->Prev = header->Prev;
+    std::free(header);
     M.HeapInUse -= std::min(bytes, M.HeapInUse);
     if (M.HeapLive) --M.HeapLive;
 }
+
+namespace machine {
+
+void ReleaseHeap()
+{
+    while (LiveBlocks) {
+        BlockHeader* next = LiveBlocks->Next;
+        std::free(LiveBlocks);
+        LiveBlocks = next;
+    }
+}
+
+}  // namespace machine
 
 void SetHeapLimit(std::size_t bytes)
 {

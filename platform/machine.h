@@ -14,8 +14,11 @@
 namespace machine {
 
 // Puts the whole machine into the start state of an adapter: video, console, keyboard, heap
-// accounting and limit, exit procedures, random seed, file failures and open files.
+// (blocks still held are released) and limit, exit procedures, random seed, file failures and open files.
 void Reset(Adapter adapter);
+
+// Gives back every heap block still allocated (Reset does it).
+void ReleaseHeap();
 
 // Makes a backend current (nullptr: none) and returns the previous one.
 std::unique_ptr<Backend> Install(std::unique_ptr<Backend> backend);

@@ -139,6 +139,9 @@ TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
     Outcome o = RunProgram("ZOLTA_ADAPTER=hercules", "end");
     EXPECT_EQ(o.ExitCode, 1);
     EXPECT_NE(o.Err.find("ZOLTA_ADAPTER"), std::string::npos);
+    o = RunProgram("ZOLTA_KEYS='{Bogus}'", "end");
+    EXPECT_EQ(o.ExitCode, 1);
+    EXPECT_NE(o.Err.find("{Bogus}"), std::string::npos) << o.Err;
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The machine on a backend with a real (not virtual) clock: how often it presents and how it
+// waits for the retrace without spinning through the frame.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+// A clock that moves one microsecond whenever it is read, as a fast CPU would see it.
+class RealClockBackend : public Backend {
+public:
+    const char* Name() const override { return "test"; }
+    void Start() override {}
+    std::uint64_t NowMicroseconds() override { return Clock++; }
+    void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
+    {
+        Waits.push_back(deadline);
+        if (wakeOnKey && deadline == ~std::uint64_t{0}) {
+            const std::uint8_t key = 'k';
+            PushKeyBytes(&key, 1);
+            Clock += 5000;
+            return;
+        }
+        if (deadline > Clock) Clock = deadline;
+    }
+    void PollInput() override { ++Polls; }
+    void Present() override { PresentedAt.push_back(Clock); }
+    void Shutdown(ShutdownReason, int) override {}
+
+    std::uint64_t Clock = 0;
+    std::vector<std::uint64_t> Waits;
+    std::vector<std::uint64_t> PresentedAt;
+    int Polls = 0;
+};
+
+class PlatformRealClock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine::Reset(Adapter::Vga);
+        auto owned = std::make_unique<RealClockBackend>();
+        Fake = owned.get();
+        machine::Install(std::move(owned));
+    }
+    void TearDown() override { machine::Install(nullptr); }
+    RealClockBackend* Fake = nullptr;
+};
+
+TEST_F(PlatformRealClock, RetracePollingSleepsThroughMostOfTheFrame)
+{
+    int reads = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        while (InPort(0x3DA) & 8) ++reads;
+        while (!(InPort(0x3DA) & 8)) ++reads;
+        // Returned inside the retrace that has just begun.
+        std::uint64_t now = ClockMicroseconds();
+        std::uint64_t start = static_cast<std::uint64_t>(FrameNumber()) * 1'000'000'000 / 70087;
+        EXPECT_LT(now - start, 64u) << frame;
+    }
+    EXPECT_EQ(FrameNumber(), 10u);
+    // Spinning would take some 14000 reads a frame; the machine polls about the first
+    // millisecond of a wait and the last 300 microseconds before the retrace.
+    EXPECT_LT(reads, 10 * 2000);
+    EXPECT_GE(Fake->Waits.size(), 10u);
+    EXPECT_EQ(Fake->PresentedAt.size(), 10u);  // one present per retrace seen
+}
+
+TEST_F(PlatformRealClock, PresentsAtMostOncePerFrame)
+{
+    for (int i = 0; i < 50; ++i) KeyPressed();
+    EXPECT_EQ(Fake->PresentedAt.size(), 1u);
+    EXPECT_EQ(Fake->Polls, 50);
+    // A key read that blocks shows the picture skipped in this frame first.
+    WriteText("x");
+    EXPECT_EQ(ReadKey(), 'k');
+    ASSERT_EQ(Fake->PresentedAt.size(), 2u);
+    EXPECT_EQ(FrameNumber(), 1u);
+    Delay(1000);
+    EXPECT_GE(ClockMicroseconds(), 1'000'000u);
+}
+
+}  // namespace
