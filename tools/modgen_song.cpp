@@ -139,7 +139,7 @@ Sample MakeBass()
             w.push_back(x * level);
         }
     }
-    Sample s{"bass", To8Bit(w, 118, false), 64, 0, 0, 0};
+    Sample s{"bass", To8Bit(w, 118, false), 52, 0, 0, 0};
     s.LoopStart = static_cast<std::size_t>((Cycles - 1) * Cycle);
     s.LoopLength = Cycle;
     return s;
@@ -160,7 +160,7 @@ Sample MakeLead()
         double accent = n < Loop ? 0.78 + 0.22 * (1 - n / double(Loop)) * std::exp(-n / 700.0) : 0.78;
         w.push_back(x * accent);
     }
-    Sample s{"lead", To8Bit(w, 112, false), 48, 0, 0, 0};
+    Sample s{"lead", To8Bit(w, 112, false), 58, 0, 0, 0};
     s.LoopStart = Loop;
     s.LoopLength = Loop;
     return s;
