@@ -116,7 +116,7 @@ public:
         KeysPushed_ = false;
         for (;;) {
             Pump();
-            if (Closed_) return;
+            if (Closed_ || TerminationRequested()) return;
             if (wakeOnKey && KeysPushed_) return;
             if (HaveSnapshot_) Draw(false);
             std::uint64_t now = NowMicroseconds();
@@ -124,8 +124,9 @@ public:
             std::uint64_t until = std::min(deadline, NextAnimationTime(now));
             std::uint64_t span = until > now ? until - now : 0;
             if (span > 1500) {
-                // SDL waits in whole milliseconds; the last part is slept precisely.
-                std::uint64_t ms = std::min<std::uint64_t>((span - 1000) / 1000, 1000);
+                // SDL waits in whole milliseconds; the last part is slept precisely. A signal
+                // does not wake SDL's wait, so it waits in short steps.
+                std::uint64_t ms = std::min<std::uint64_t>((span - 1000) / 1000, 50);
                 SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
             } else if (span > 0) {
                 std::this_thread::sleep_for(std::chrono::microseconds(span));
@@ -154,9 +155,14 @@ public:
         }
     }
 
-    void Shutdown(ShutdownReason, int) override
+    void Shutdown(ShutdownReason reason, int) override
     {
         if (Closed_) return;
+        // The window goes with the program, so the stop's message goes where it was started from.
+        if (reason == ShutdownReason::RunTimeError && !RunErrorMessage().empty()) {
+            std::fprintf(stdout, "%s\n", RunErrorMessage().c_str());
+            std::fflush(stdout);
+        }
         if (!Png_.Path.empty() && !Png_.EveryFrame && !Presented_.Pixels.empty()) {
             std::string error;
             if (!WritePng(Png_.Path, Presented_, error)) ReportPngError(error);

@@ -105,7 +105,10 @@ WindowKeyResult WindowKeyDecoder::KeyDown(const SDL_Keysym& key)
 std::vector<std::uint8_t> WindowKeyDecoder::Text(const char* utf8)
 {
     std::vector<std::uint8_t> bytes;
-    if (SwallowText_) return bytes;
+    if (SwallowText_) {
+        SwallowText_ = false;
+        return bytes;
+    }
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         char32_t ch = *p;

@@ -21,7 +21,8 @@ struct WindowKeyResult {
 };
 
 // Named keys come from key presses, characters from text events. A key press that already
-// produced a character (Ctrl or Alt with a letter) swallows the text event SDL sends after it.
+// produced a character (Ctrl or Alt with a letter) swallows the one text event SDL may send
+// after it.
 class WindowKeyDecoder {
 public:
     WindowKeyResult KeyDown(const SDL_Keysym& key);

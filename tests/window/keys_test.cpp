@@ -107,7 +107,9 @@ TEST(WindowKeys, ACombinationSwallowsTheTextSdlSendsAfterIt)
     WindowKeyDecoder decoder;
     EXPECT_EQ(Bytes(decoder.KeyDown(Key(SDL_SCANCODE_X, SDLK_x, KMOD_LALT))), (std::vector<std::uint8_t>{0, 45}));
     EXPECT_TRUE(decoder.Text("x").empty());
-    EXPECT_TRUE(decoder.Text("x").empty()) << "until the next key press";
+    EXPECT_EQ(decoder.Text("x"), (std::vector<std::uint8_t>{'x'})) << "only the one text event";
+    // Ctrl+A sends no text; the next key press ends the swallowing.
+    decoder.KeyDown(Key(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL));
     decoder.KeyDown(Key(SDL_SCANCODE_X, SDLK_x));
     EXPECT_EQ(decoder.Text("x"), (std::vector<std::uint8_t>{'x'}));
     // Alt with a key DOS has no code for types nothing at all.

@@ -238,6 +238,13 @@ std::set<std::uint32_t> CellColours(const RgbImage& image, int column, int row, 
     return colours;
 }
 
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) out += std::to_string(c) + " ";
+    return out;
+}
+
 }  // namespace
 
 TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
@@ -351,19 +358,20 @@ TEST_F(WindowBackendTest, KeysArriveAsDosCodesInOrder)
         PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2);
         PushKey(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
         PushText("x");  // what SDL sends after Alt+X: not typed
+        PushKey(SDL_SCANCODE_2, 0xE9);  // é on a French layout
         PushText("\xC3\xA9");
         PushKey(SDL_SCANCODE_Q, SDLK_q);
         PushText("q");
         PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN);
-        std::string bytes;
-        for (int i = 0; i < 14; ++i) bytes.push_back(static_cast<char>(ReadKey()));
-        std::ofstream(result, std::ios::binary) << bytes;
+        // Written as they come, so that a missing key shows which.
+        std::ofstream out(result, std::ios::binary);
+        for (int i = 0; i < 14; ++i) out.put(static_cast<char>(ReadKey())).flush();
         EndProgram(0);
     });
-    ASSERT_FALSE(run.TimedOut) << "the program waited for keys that never came";
+    ASSERT_FALSE(run.TimedOut) << "the program waited for keys that never came; it read: " << Hex(ReadWhole(result));
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const std::string expected = {0, 72, 0, 115, 0, static_cast<char>(134), 27, 0, 80, 0, 45, static_cast<char>(130), 'q', 13};
-    EXPECT_EQ(ReadWhole(result), expected);
+    EXPECT_EQ(Hex(ReadWhole(result)), Hex(expected));
 }
 
 TEST_F(WindowBackendTest, ClosingTheWindowEndsCleanlyWithExitProceduresAndCode0)
