@@ -124,6 +124,7 @@ bool BuildCatalog()
 {
     InitCatalog();
     EntryCount = 0;
+    ListFileOpen = false;
 
     SearchRecord Found;
     ListFilePresent = FindFirst(ListFileName, DosAttribute::AnyFile, Found) == 0;

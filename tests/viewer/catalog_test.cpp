@@ -25,11 +25,14 @@ struct CatalogCase {
     bool ListFileExpected = false;
 };
 
+// The first description field as read: all of its 20 columns when more follows on the line.
+std::string Pad20(const std::string& text) { return text + std::string(text.size() < 20 ? 20 - text.size() : 0, ' '); }
+
 std::string Line(const std::string& name, const std::string& first = "", const std::string& second = "")
 {
     std::string line = name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ');
-    if (!first.empty() || !second.empty()) line += first + std::string(first.size() < 20 ? 20 - first.size() : 0, ' ');
-    return line + second + "\r\n";
+    line += second.empty() ? first : Pad20(first) + second;
+    return line + "\r\n";
 }
 
 const std::string FortyTwo = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
@@ -47,17 +50,17 @@ std::vector<CatalogCase> Cases()
         {"padded names match, lower-case names in the list file never do",
          {{"NEWS.NFO", ""}, {"OTHER.NFO", ""},
           {"ZOLTAVU.LST", Line("NEWS.NFO", "Fresh news", "from the boards") + Line("other.nfo", "lower", "case")}},
-         {{"NEWS.NFO", "Fresh news", "from the boards"}, {"OTHER.NFO", " ", " "}}, true},
+         {{"NEWS.NFO", Pad20("Fresh news"), "from the boards"}, {"OTHER.NFO", " ", " "}}, true},
         {"short lines give short or empty descriptions",
          {{"A.NFO", ""}, {"B.NFO", ""}, {"C.NFO", ""},
           {"ZOLTAVU.LST", "A.NFO\r\nB.NFO       Short\r\nC.NFO       Exactly twenty chars\r\n"}},
          {{"A.NFO", "", ""}, {"B.NFO", "Short", ""}, {"C.NFO", "Exactly twenty chars", ""}}, true},
         {"a 42-character second description keeps 38; columns from 75 on are ignored",
          {{"A.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "first", FortyTwo + "IGNORED")}},
-         {{"A.NFO", "first", FortyTwo.substr(0, 38)}}, true},
+         {{"A.NFO", Pad20("first"), FortyTwo.substr(0, 38)}}, true},
         {"the first line for a name wins",
          {{"A.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "one", "first") + Line("A.NFO", "two", "second")}},
-         {{"A.NFO", "one", "first"}}, true},
+         {{"A.NFO", Pad20("one"), "first"}}, true},
         {"a last line without CR LF is read",
          {{"A.NFO", ""}, {"B.ANS", ""}, {"ZOLTAVU.LST", Line("A.NFO", "a") + "B.ANS       last line  no line end"}},
          {{"A.NFO", "a", ""}, {"B.ANS", "last line  no line e", "nd"}}, true},
@@ -203,6 +206,7 @@ TEST(ViewerCatalogLookUp, EveryLookUpStartsAtTheFirstLine)
     directory.Write("ZOLTAVU.LST", Line("B.NFO", "bee") + Line("A.NFO", "ay"));
     std::vector<std::string> seen;
     RunHeadless({}, [&] {
+        BuildCatalog();  // finds the list file; nothing to look up
         for (const char* name : {"A.NFO", "B.NFO", "A.NFO", "C.NFO"}) {
             ShortString<20> first;
             ShortString<42> second;

@@ -113,7 +113,7 @@ TEST(ViewerDrawList, NamesDescriptionsHighlightAndBlankRows)
     directory.Write("INFO.NFO", "");
     directory.Write("BBS.ANS", "");
     directory.Write("ZED.NFO", "");
-    directory.Write("ZOLTAVU.LST", std::string("INFO.NFO    IBM PC info") + std::string(11, ' ') +
+    directory.Write("ZOLTAVU.LST", std::string("INFO.NFO    IBM PC info") + std::string(9, ' ') +
                                        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF\r\n" +
                                        "BBS.ANS     Board ad\r\n");
     RunHeadless({}, [] {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless.h"
@@ -23,12 +24,21 @@ std::vector<std::uint8_t> UserScreen()
     return screen;
 }
 
-struct Run {
+struct ViewerRunOutcome {
     HeadlessResult Result;
 
-    // The last frame presented before the program read more than n key bytes: the screen as the
-    // key loop left it after handling them.
+    // A frame is presented as a retrace begins, before the program copies in what it drew
+    // for the frame: so the screen the key loop left after handling the first n key bytes is
+    // the first frame presented once the program had read more than n.
     const RecordedFrame* After(std::size_t keyBytes) const
+    {
+        for (const RecordedFrame& f : Result.Frames)
+            if (f.KeysRead > keyBytes) return &f;
+        return nullptr;
+    }
+    // The last frame presented while the program had read exactly n key bytes: for a file
+    // display, which waits for its key with the file on the screen.
+    const RecordedFrame* While(std::size_t keyBytes) const
     {
         const RecordedFrame* last = nullptr;
         for (const RecordedFrame& f : Result.Frames)
@@ -51,7 +61,7 @@ struct Run {
     }
 };
 
-Run RunViewerWith(std::vector<ScriptedKey> keys, HeadlessOptions options = {},
+ViewerRunOutcome RunViewerWith(std::vector<ScriptedKey> keys, HeadlessOptions options = {},
                   const std::function<void()>& before = [] {})
 {
     options.Keys = std::move(keys);
@@ -62,12 +72,12 @@ Run RunViewerWith(std::vector<ScriptedKey> keys, HeadlessOptions options = {},
     })};
 }
 
-Run RunViewerWith(const std::string& script, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
+ViewerRunOutcome RunViewerWith(const std::string& script, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
 {
     return RunViewerWith(ParseKeyScript(script), std::move(options), before);
 }
 
-void ExpectCleanEnd(const Run& run, const HeadlessOptions& options = {})
+void ExpectCleanEnd(const ViewerRunOutcome& run, const HeadlessOptions& options = {})
 {
     ASSERT_TRUE(run.Result.Ended) << run.Result.FailureMessage;
     EXPECT_EQ(run.Result.ExitCode, 0) << run.Result.ErrorOutput;
@@ -87,7 +97,7 @@ TEST(ViewerRun, AnEmptyDirectorySlidesTheListInAndOutWithoutReadingKeys)
     directory.Write("README.TXT", "not art");
     HeadlessOptions options;
     options.StartColumn = 12, options.StartRow = 5;
-    Run run = RunViewerWith(std::vector<ScriptedKey>{}, options);
+    ViewerRunOutcome run = RunViewerWith(std::vector<ScriptedKey>{}, options);
     ExpectCleanEnd(run, options);
     EXPECT_EQ(run.Result.KeysRead, 0u);
     // On the way the empty list screen, the logo screen itself, was whole on the display.
@@ -105,7 +115,7 @@ TEST(ViewerRun, BrowsingMovesTheHighlightAndEscRestoresTheUsersScreen)
     for (int i = 1; i <= 20; ++i) directory.Write("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".NFO", "");
     HeadlessOptions options;
     options.StartColumn = 33, options.StartRow = 7;
-    Run run = RunViewerWith("{Down}{Down}{PgDn}{PgUp}{Up}{Up}{Up}\e", options);
+    ViewerRunOutcome run = RunViewerWith("{Down}{Down}{PgDn}{PgUp}{Up}{Up}{Up}\e", options);
     ExpectCleanEnd(run, options);
     EXPECT_EQ(run.HighlightedRow(0), 10);
     EXPECT_EQ(run.Text(0, 10, 3, 9), "F01.NFO");
@@ -124,7 +134,7 @@ TEST(ViewerRun, F2AndF3ChangeOnlyTheirStatusValues)
 {
     ScratchDirectory directory;
     directory.Write("A.NFO", "");
-    Run run = RunViewerWith("{F2}{F3}{F3}{F2}\e");
+    ViewerRunOutcome run = RunViewerWith("{F2}{F3}{F3}{F2}\e");
     ExpectCleanEnd(run);
     EXPECT_EQ(run.Text(0, 25, 17, 22), "25 Row");
     EXPECT_EQ(run.Text(0, 25, 38, 40), "On ");
@@ -132,13 +142,13 @@ TEST(ViewerRun, F2AndF3ChangeOnlyTheirStatusValues)
     EXPECT_EQ(run.Text(4, 25, 38, 40), "Off");
     EXPECT_EQ(run.Text(6, 25, 38, 40), "On ");
     EXPECT_EQ(run.Text(8, 25, 17, 22), "25 Row");
-    for (std::size_t keys : {2u, 4u}) {
+    const RecordedFrame* before = run.After(0);
+    ASSERT_NE(before, nullptr);
+    for (auto [keys, first, last] : {std::tuple{2u, 17, 22}, std::tuple{4u, 38, 40}}) {
         const RecordedFrame* f = run.After(keys);
         ASSERT_NE(f, nullptr);
-        for (int column = 17; column <= 22; ++column) EXPECT_EQ(f->AttributeAt(column, 25), 15);
-        for (int column = 38; column <= 40; ++column) EXPECT_EQ(f->AttributeAt(column, 25), 15);
+        for (int column = first; column <= last; ++column) EXPECT_EQ(f->AttributeAt(column, 25), 15);
         // Everything else is the list screen as it was.
-        const RecordedFrame* before = run.After(0);
         EXPECT_EQ(f->Text(25, 1, 16), before->Text(25, 1, 16));
         EXPECT_EQ(f->Text(25, 41, 80), before->Text(25, 41, 80));
         EXPECT_TRUE(std::equal(before->Screen.begin(), before->Screen.begin() + 3840, f->Screen.begin()));
@@ -153,7 +163,7 @@ TEST(ViewerRun, OnlyTheFinalByteIsDispatched)
     std::vector<ScriptedKey> keys = ParseKeyScript("PPH<=x");
     keys.push_back({224});
     keys.push_back({27});
-    Run run = RunViewerWith(keys);
+    ViewerRunOutcome run = RunViewerWith(keys);
     ExpectCleanEnd(run);
     EXPECT_EQ(run.HighlightedRow(1), 11);
     EXPECT_EQ(run.HighlightedRow(2), 12);
@@ -169,10 +179,10 @@ TEST(ViewerRun, EnterShowsTheFileIn25RowsOnABlackBackgroundAndSlidesTheListBack)
     ScratchDirectory directory;
     directory.Write("A.NFO", "first file\r\n");
     directory.Write("B.NFO", "Hello\r\nWorld\r\n");
-    Run run = RunViewerWith("{Down}\r \e", {}, [] { SetConsoleAttribute(0x1E); });
+    ViewerRunOutcome run = RunViewerWith("{Down}\r \e", {}, [] { SetConsoleAttribute(0x1E); });
     ExpectCleanEnd(run);
     // While the file is shown (Enter read, the closing key not yet).
-    const RecordedFrame* shown = run.After(3);
+    const RecordedFrame* shown = run.While(3);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Rows, 25);
     EXPECT_EQ(shown->Text(1, 1, 5), "Hello");
@@ -194,9 +204,9 @@ TEST(ViewerRun, F2ShowsTheFileIn50RowsAndEscEndsIn25)
     directory.Write("TALL.ANS", tall);
     HeadlessOptions options;
     options.StartColumn = 80, options.StartRow = 25;
-    Run run = RunViewerWith("{F2}\r \e", options);
+    ViewerRunOutcome run = RunViewerWith("{F2}\r \e", options);
     ExpectCleanEnd(run, options);
-    const RecordedFrame* shown = run.After(3);
+    const RecordedFrame* shown = run.While(3);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Rows, 50);
     EXPECT_EQ(shown->Text(1, 1, 6), "line 1");
@@ -210,7 +220,7 @@ TEST(ViewerRun, TheScanCodeLeftByAPauseKeyIsTheNextCommand)
     directory.Write("A.NFO", "a\r\n");
     directory.Write("B.NFO", "b\r\n");
     // Down ends the display with its 0; its 80 then moves the selection.
-    Run run = RunViewerWith("\r{Down}\e");
+    ViewerRunOutcome run = RunViewerWith("\r{Down}\e");
     ExpectCleanEnd(run);
     EXPECT_EQ(run.HighlightedRow(3), 11);
 }
@@ -220,7 +230,7 @@ TEST(ViewerRun, AFileGoneSinceTheCatalogueWasBuiltStopsWithError2)
     ScratchDirectory directory;
     directory.Write("A.NFO", "a\r\n");
     // No list file: the first open is the display's own. It fails as for a file not there.
-    Run run = RunViewerWith("\r", {}, [] { InjectFileFailure(FileOperation::Open, 1, 2); });
+    ViewerRunOutcome run = RunViewerWith("\r", {}, [] { InjectFileFailure(FileOperation::Open, 1, 2); });
     ASSERT_TRUE(run.Result.Ended);
     EXPECT_EQ(run.Result.ExitCode, 2);
     EXPECT_EQ(run.Result.ErrorOutput.rfind("Runtime error 2 at ", 0), 0u) << run.Result.ErrorOutput;
@@ -230,7 +240,8 @@ TEST(ViewerRun, ADirectoryNamedLikeArtIsListedAndFailsToOpen)
 {
     ScratchDirectory directory;
     directory.MakeDirectory("DIR.NFO");
-    Run run = RunViewerWith("\r");
+    // Up on the only entry redraws the list, which shows it once complete.
+    ViewerRunOutcome run = RunViewerWith("{Up}\r");
     EXPECT_EQ(run.Text(0, 10, 3, 9), "DiR.NFO");
     ASSERT_TRUE(run.Result.Ended);
     EXPECT_EQ(run.Result.ExitCode, 5);
@@ -240,10 +251,10 @@ TEST(ViewerRun, LowerCaseHostNamesOpenThroughTheirDosNames)
 {
     ScratchDirectory directory;
     directory.Write("news.nfo", "fresh\r\n");
-    Run run = RunViewerWith("\r \e");
+    ViewerRunOutcome run = RunViewerWith("{Up}\r \e");
     ExpectCleanEnd(run);
     EXPECT_EQ(run.Text(0, 10, 3, 10), "NEWS.NFO");
-    const RecordedFrame* shown = run.After(1);
+    const RecordedFrame* shown = run.While(3);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Text(1, 1, 5), "fresh");
 }
@@ -254,12 +265,12 @@ TEST(ViewerRun, RunsOnTheMonochromeAdapter)
     directory.Write("A.NFO", "mono\r\n");
     HeadlessOptions options;
     options.DisplayAdapter = Adapter::Monochrome;
-    Run run = RunViewerWith("\r \e", options);
+    ViewerRunOutcome run = RunViewerWith("\r \e", options);
     ASSERT_TRUE(run.Result.Ended) << run.Result.FailureMessage;
     EXPECT_EQ(run.Result.ExitCode, 0);
     EXPECT_EQ(run.Result.Final.VideoMode, 7);
-    EXPECT_TRUE(std::equal(options.StartScreen.empty() ? UserScreen().begin() : options.StartScreen.begin(),
-                           UserScreen().end(), run.Result.Final.Screen.begin()));
+    const std::vector<std::uint8_t> user = UserScreen();
+    EXPECT_TRUE(std::equal(user.begin(), user.end(), run.Result.Final.Screen.begin()));
 }
 
 TEST(ViewerRun, TheDemoPackBrowsesAndShowsEveryFile)
@@ -272,7 +283,7 @@ TEST(ViewerRun, TheDemoPackBrowsesAndShowsEveryFile)
     std::string script = "{F3}";
     for (int i = 0; i < 9; ++i) script += "\r {Down}";
     script += "\e";
-    Run run = RunViewerWith(script);
+    ViewerRunOutcome run = RunViewerWith(script);
     ExpectCleanEnd(run);
     EXPECT_EQ(run.Text(0, 10, 3, 14), "DiSTRO.ANS  ");
     EXPECT_EQ(run.Text(0, 10, 19, 38), "Distro ad by Orbis  ");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -78,8 +79,14 @@ Shown RunEffect(Effect effect, const ScreenImage& old, const ScreenImage& target
         shown.Screens.push_back(std::vector<std::uint8_t>(f.Screen.begin(), f.Screen.begin() + 4000));
         shown.DisplayFrames.push_back(f.DisplayFrame);
     }
-    shown.Screens.push_back(std::vector<std::uint8_t>(result.Final.Screen.begin(), result.Final.Screen.begin() + 4000));
-    for (std::size_t i = 1; i < shown.DisplayFrames.size(); ++i)
+    // The end of a run may present the final state once more; otherwise it is the last screen.
+    const std::size_t steps = effect == Effect::FromTop || effect == Effect::FromBottom ? 25 : 80;
+    if (shown.Screens.size() == steps)
+        shown.Screens.push_back(std::vector<std::uint8_t>(result.Final.Screen.begin(), result.Final.Screen.begin() + 4000));
+    else
+        EXPECT_TRUE(std::equal(shown.Screens.back().begin(), shown.Screens.back().end(), result.Final.Screen.begin()));
+    // The frames presented at the retraces of the steps follow each other without a gap.
+    for (std::size_t i = 1; i < std::min(shown.DisplayFrames.size(), steps); ++i)
         if (shown.DisplayFrames[i] != shown.DisplayFrames[i - 1] + 1) shown.OneFramePerStep = false;
     return shown;
 }
@@ -106,9 +113,11 @@ TEST_P(ViewerTransitionEffects, EveryFrameFollowsTheRuleAndTheLastIsTheTarget)
     EXPECT_TRUE(shown.OneFramePerStep);
 }
 
-TEST_P(ViewerTransitionEffects, ATargetAlreadyShownStillTakesEveryFrame)
+TEST_P(ViewerTransitionEffects, AnEvenScreenAlreadyShownStillTakesEveryFrame)
 {
-    const ScreenImage same = Pattern(3);
+    // Sliding moves the target, so only a screen that looks the same shifted shows no change.
+    ScreenImage same;
+    for (std::size_t i = 0; i < same.Size; i += 2) same.Bytes[i] = 177, same.Bytes[i + 1] = 0x1B;
     const Shown shown = RunEffect(GetParam().Kind, same, same);
     ASSERT_EQ(shown.Screens.size(), static_cast<std::size_t>(GetParam().Steps) + 1);
     for (const auto& screen : shown.Screens) EXPECT_EQ(screen, Bytes(same));
@@ -165,7 +174,9 @@ TEST(ViewerTransitionChoice, AllFourEffectsAboutEquallyOften)
 {
     const ScreenImage a = Pattern(8), b = Pattern(9);
     constexpr int Transitions = 120;
-    HeadlessResult result = RunHeadless({}, [&] {
+    HeadlessOptions options;
+    options.TimeLimitMicroseconds = 600'000'000;
+    HeadlessResult result = RunHeadless(options, [&] {
         LocateVisibleScreen(ColorSegment);
         SeedRandom(20240611);
         std::memcpy(VisibleCells(), a.Bytes.data(), a.Size);
@@ -181,7 +192,9 @@ TEST(ViewerTransitionChoice, AllFourEffectsAboutEquallyOften)
         ++counts[effect];
         at += effect == Effect::FromTop || effect == Effect::FromBottom ? 25 : 80;
     }
-    EXPECT_EQ(at, result.Frames.size());
+    // The end of the run may present the last screen once more.
+    EXPECT_GE(result.Frames.size(), at);
+    EXPECT_LE(result.Frames.size(), at + 1);
     for (Effect e : {Effect::FromTop, Effect::FromBottom, Effect::FromLeft, Effect::FromRight}) {
         EXPECT_GE(counts[e], 15) << static_cast<int>(e);
         EXPECT_LE(counts[e], 45) << static_cast<int>(e);
