@@ -162,9 +162,7 @@ TEST(TuiDirectScreen, DetectScreenChoosesTheBufferAndSnowCheckPerAdapter)
         int adapter = static_cast<int>(c.DisplayAdapter);
         EXPECT_TRUE(targetIsSegment) << adapter;
         EXPECT_EQ(snow, c.Snow) << adapter;
-        if (c.DisplayAdapter != Adapter::Monochrome) {
-            EXPECT_EQ(egaOrVga, c.EgaOrVga) << adapter;
-        }
+        EXPECT_EQ(egaOrVga, c.EgaOrVga) << adapter;
         // What was written is what the adapter shows.
         EXPECT_EQ(result.Final.Text(2, 3, 6), "cell") << adapter;
         EXPECT_EQ(result.Final.AttributeAt(3, 2), 0x70) << adapter;
