@@ -28,33 +28,43 @@ void ClearMarker(DisplayState& state)
     }
 }
 
-// Reads the cursor shape of page 0, lets change() adjust its start line, writes it back.
-template <class Change>
-void ChangeCursorStartLine(Change change)
+// The cursor shape of display page 0 through the video BIOS (functions 3 and 1).
+void ReadCursorShape(std::uint8_t& startLine, std::uint8_t& endLine)
 {
     Registers registers;
     registers.AH = 3;
     registers.BH = 0;
     Intr(0x10, registers);
-    std::uint8_t start = change(registers.CH);
-    std::uint8_t end = registers.CL;
-    registers = Registers{};
+    startLine = registers.CH;
+    endLine = registers.CL;
+}
+
+void WriteCursorShape(std::uint8_t startLine, std::uint8_t endLine)
+{
+    Registers registers;
     registers.AH = 1;
-    registers.CH = start;
-    registers.CL = end;
+    registers.CH = startLine;
+    registers.CL = endLine;
     Intr(0x10, registers);
 }
 
 }  // namespace
 
+// Bit 5 of the start line turns the cursor off.
 void HideCursor()
 {
-    ChangeCursorStartLine([](std::uint8_t start) { return static_cast<std::uint8_t>(start < 32 ? start + 32 : start); });
+    std::uint8_t startLine, endLine;
+    ReadCursorShape(startLine, endLine);
+    if (startLine < 32) startLine += 32;
+    WriteCursorShape(startLine, endLine);
 }
 
 void ShowCursor()
 {
-    ChangeCursorStartLine([](std::uint8_t start) { return static_cast<std::uint8_t>(start >= 32 ? start - 32 : start); });
+    std::uint8_t startLine, endLine;
+    ReadCursorShape(startLine, endLine);
+    if (startLine >= 32) startLine -= 32;
+    WriteCursorShape(startLine, endLine);
 }
 
 std::uint16_t VideoSegment()
