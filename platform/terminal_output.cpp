@@ -489,7 +489,8 @@ void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells,
                     out.Put("\x1b[0m");
                     styled = false;
                 }
-            } else if (!styled || !(look == pen)) {
+            } else if (!styled || look.Foreground != pen.Foreground || look.Background != pen.Background ||
+                       look.Underline != pen.Underline) {
                 renderer.PutFullStyle(look, out);
                 styled = true;
                 pen = look;

@@ -1,0 +1,368 @@
+// Drawing of the terminal backend: whatever sequence of frames is drawn, a terminal (libvterm)
+// ends up showing exactly the emulated screen, with few bytes and no control byte of the
+// screen's own.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/tables.h"
+#include "platform/terminal_output.h"
+
+using namespace terminal;
+
+namespace {
+
+void ToString(void* context, const char* bytes, std::size_t count)
+{
+    static_cast<std::string*>(context)->append(bytes, count);
+}
+
+struct Screen {
+    std::vector<std::uint8_t> Cells = std::vector<std::uint8_t>(80 * 50 * 2, 0);
+    int Rows = 25;
+
+    Screen()
+    {
+        Fill(' ', 7);
+    }
+    void Fill(std::uint8_t ch, std::uint8_t attribute)
+    {
+        for (std::size_t i = 0; i < Cells.size(); i += 2) {
+            Cells[i] = ch;
+            Cells[i + 1] = attribute;
+        }
+    }
+    void Set(int column, int row, std::uint8_t ch, std::uint8_t attribute)
+    {
+        Cells[CellOffset(column, row)] = ch;
+        Cells[CellOffset(column, row) + 1] = attribute;
+    }
+    Frame AsFrame(bool blinkOn = true, bool mono = false) const
+    {
+        Frame f;
+        f.Cells = Cells.data();
+        f.Rows = Rows;
+        f.BlinkOn = blinkOn;
+        f.Monochrome = mono;
+        f.CursorColumn = 5;
+        f.CursorRow = 3;
+        return f;
+    }
+};
+
+// A renderer drawing into libvterm.
+struct Harness {
+    ScreenRenderer Renderer;
+    std::string Bytes;
+    OutputBuffer Out{&ToString, &Bytes};
+    VTerm* Term;
+    VTermScreen* VScreen;
+    int Columns, Rows;
+
+    Harness(ColourMode mode, bool utf8, int columns = 80, int rows = 25)
+        : Renderer(mode, utf8), Columns(columns), Rows(rows)
+    {
+        Term = vterm_new(rows, columns);
+        vterm_set_utf8(Term, 1);
+        VScreen = vterm_obtain_screen(Term);
+        vterm_screen_enable_altscreen(VScreen, 1);
+        vterm_screen_reset(VScreen, 1);
+        vterm_state_set_bold_highbright(vterm_obtain_state(Term), 1);
+        Renderer.SetTerminalSize(columns, rows);
+    }
+    ~Harness() { vterm_free(Term); }
+
+    // Draws and returns the bytes it took.
+    std::string Draw(const Frame& frame)
+    {
+        Bytes.clear();
+        Renderer.Draw(frame, Out);
+        Out.Flush();
+        vterm_input_write(Term, Bytes.data(), Bytes.size());
+        vterm_screen_flush_damage(VScreen);
+        return Bytes;
+    }
+
+    VTermScreenCell At(int column, int row) const
+    {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(VScreen, VTermPos{row - 1, column - 1}, &cell);
+        return cell;
+    }
+
+    std::uint32_t Rgb(VTermColor c) const
+    {
+        vterm_screen_convert_color_to_rgb(VScreen, &c);
+        return static_cast<std::uint32_t>(c.rgb.red) << 16 | static_cast<std::uint32_t>(c.rgb.green) << 8 | c.rgb.blue;
+    }
+
+    // Every visible cell shows what the frame says, in true colour.
+    void ExpectShows(const Frame& f, const char* where)
+    {
+        for (int r = 1; r <= f.Rows && r <= Rows; ++r) {
+            for (int c = 1; c <= 80 && c <= Columns; ++c) {
+                const std::uint8_t* p = f.Cells + CellOffset(c, r);
+                CellLook look = LookOf(p[0], p[1], f.Monochrome, f.BlinkOn);
+                VTermScreenCell cell = At(c, r);
+                char32_t glyph = cell.chars[0] ? cell.chars[0] : U' ';
+                ASSERT_EQ(glyph, Cp437ToUnicode[look.Glyph]) << where << " at " << c << "," << r;
+                ASSERT_EQ(Rgb(cell.fg), VgaPalette[look.Foreground]) << where << " at " << c << "," << r;
+                ASSERT_EQ(Rgb(cell.bg), VgaPalette[look.Background]) << where << " at " << c << "," << r;
+                ASSERT_EQ(cell.attrs.underline != 0, look.Underline) << where << " at " << c << "," << r;
+            }
+        }
+        VTermPos pos;
+        vterm_state_get_cursorpos(vterm_obtain_state(Term), &pos);
+        EXPECT_EQ(pos.col + 1, f.CursorColumn) << where;
+        EXPECT_EQ(pos.row + 1, f.CursorRow) << where;
+    }
+};
+
+}  // namespace
+
+TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
+{
+    for (int columns : {80, 100}) {
+        Harness h(ColourMode::TrueColour, true, columns, 30);
+        Screen s;
+        std::mt19937 random(columns);
+        auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        h.Draw(s.AsFrame());
+        h.ExpectShows(s.AsFrame(), "blank");
+        for (int step = 0; step < 300; ++step) {
+            int kind = any(4);
+            if (kind == 0) {  // a few scattered cells
+                for (int i = 0; i < 1 + any(6); ++i)
+                    s.Set(1 + any(80), 1 + any(25), static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(128)));
+            } else if (kind == 1) {  // a run along a row, some cells the same as before
+                int row = 1 + any(25), from = 1 + any(80), attribute = any(128);
+                for (int c = from; c <= 80 && c < from + any(30); ++c)
+                    if (any(3)) s.Set(c, row, static_cast<std::uint8_t>('A' + any(26)), static_cast<std::uint8_t>(attribute));
+            } else if (kind == 2) {  // the whole screen slides one column
+                for (int r = 1; r <= 25; ++r)
+                    for (int c = 80; c > 1; --c) s.Set(c, r, s.Cells[CellOffset(c - 1, r)], s.Cells[CellOffset(c - 1, r) + 1]);
+            } else {
+                s.Set(80, 25, static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(128)));
+            }
+            Frame f = s.AsFrame();
+            f.CursorColumn = 1 + any(80);
+            f.CursorRow = 1 + any(25);
+            h.Draw(f);
+            h.ExpectShows(f, ("step " + std::to_string(step)).c_str());
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(TerminalOutput, OnlyChangedCellsAreWritten)
+{
+    Harness h(ColourMode::TrueColour, true);
+    Screen s;
+    h.Draw(s.AsFrame());
+    EXPECT_EQ(h.Draw(s.AsFrame()), "");  // nothing changed, nothing written
+    s.Set(40, 12, 'Z', 0x1E);
+    std::string one = h.Draw(s.AsFrame());
+    EXPECT_LT(one.size(), 70u) << one;
+    EXPECT_NE(one.find('Z'), std::string::npos);
+    h.ExpectShows(s.AsFrame(), "one cell");
+
+    // A row of one attribute is one SGR, not one per cell.
+    for (int c = 1; c <= 80; ++c) s.Set(c, 5, 'x', 0x4F);
+    std::string row = h.Draw(s.AsFrame());
+    std::size_t sgr = 0;
+    for (std::size_t i = row.find("m"); i != std::string::npos; i = row.find("m", i + 1)) ++sgr;
+    EXPECT_LE(sgr, 2u) << row;
+    h.ExpectShows(s.AsFrame(), "row");
+}
+
+TEST(TerminalOutput, NoByteOfScreenMemoryReachesTheTerminalAsAControl)
+{
+    for (ColourMode mode : {ColourMode::TrueColour, ColourMode::Xterm256, ColourMode::Ansi16}) {
+        for (bool utf8 : {true, false}) {
+            Harness h(mode, utf8);
+            Screen s;
+            for (int c = 0; c < 256; ++c)
+                for (int a : {0x07, 0x8F, 0x70})
+                    s.Set(c % 80 + 1, c / 80 + 1 + (a == 0x07 ? 0 : a == 0x8F ? 5 : 10), static_cast<std::uint8_t>(c),
+                          static_cast<std::uint8_t>(a));
+            std::string out = h.Draw(s.AsFrame());
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                unsigned char b = static_cast<unsigned char>(out[i]);
+                if (b == 0x1b) {
+                    // Our own sequences are CSI only: never OSC, DCS, a reset or a charset.
+                    ASSERT_LT(i + 1, out.size());
+                    EXPECT_EQ(out[i + 1], '[');
+                    continue;
+                }
+                EXPECT_GE(b, 0x20) << "byte " << i;
+                EXPECT_NE(b, 0x7F);
+                if (!utf8) {
+                    EXPECT_LT(b, 0x80);
+                }
+            }
+        }
+    }
+}
+
+TEST(TerminalOutput, ColoursOfEachMode)
+{
+    EXPECT_EQ(ColourModeFor("xterm-256color", "truecolor"), ColourMode::TrueColour);
+    EXPECT_EQ(ColourModeFor("xterm", "24bit"), ColourMode::TrueColour);
+    EXPECT_EQ(ColourModeFor("xterm-256color", nullptr), ColourMode::Xterm256);
+    EXPECT_EQ(ColourModeFor("screen-256color", ""), ColourMode::Xterm256);
+    EXPECT_EQ(ColourModeFor("linux", nullptr), ColourMode::Ansi16);
+    EXPECT_EQ(ColourModeFor(nullptr, nullptr), ColourMode::Ansi16);
+
+    // The cube and grey ramp entries nearest to the VGA palette.
+    const std::uint8_t nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Xterm256Of(i), nearest[i]) << i;
+
+    // 16 colours: DOS blue is ANSI 4, bright comes from bold.
+    Harness h(ColourMode::Ansi16, true);
+    Screen s;
+    s.Set(1, 1, 'A', 0x01);
+    s.Set(2, 1, 'B', 0x0C);
+    s.Set(3, 1, 'C', 0x46);
+    h.Draw(s.AsFrame());
+    VTermScreenCell a = h.At(1, 1), b = h.At(2, 1), c = h.At(3, 1);
+    EXPECT_EQ(a.fg.indexed.idx, 4);
+    EXPECT_FALSE(a.attrs.bold);
+    EXPECT_TRUE(b.attrs.bold);
+    EXPECT_EQ(b.fg.indexed.idx, 9);  // red, bright through bold
+    EXPECT_FALSE(c.attrs.bold);
+    EXPECT_EQ(c.fg.indexed.idx, 3);  // brown
+    EXPECT_EQ(c.bg.indexed.idx, 1);  // red
+}
+
+TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
+{
+    struct Case {
+        std::uint8_t Attribute;
+        bool Mono, BlinkOn;
+        CellLook Look;
+    } cases[] = {
+        {0x1E, false, true, {'x', 14, 1, false}},
+        {0x9E, false, true, {'x', 14, 1, false}},  // blinking, visible half
+        {0x9E, false, false, {' ', 1, 1, false}},  // blinking, hidden half: background only
+        {0xFF, false, true, {'x', 15, 7, false}},  // background has 3 bits; bit 7 blinks
+        {0x07, true, true, {'x', 7, 0, false}},    // normal
+        {0x0F, true, true, {'x', 15, 0, false}},   // intense
+        {0x01, true, true, {'x', 7, 0, true}},     // underline
+        {0x09, true, true, {'x', 15, 0, true}},    // intense underline
+        {0x70, true, true, {'x', 0, 7, false}},    // reverse
+        {0x00, true, true, {' ', 0, 0, false}},    // hidden
+        {0x88, true, true, {' ', 0, 0, false}},
+        {0x87, true, false, {' ', 0, 0, false}},   // blinking normal, hidden half
+        {0x47, true, true, {'x', 7, 0, false}},    // other backgrounds are black
+    };
+    for (const Case& c : cases) {
+        CellLook got = LookOf('x', c.Attribute, c.Mono, c.BlinkOn);
+        EXPECT_EQ(got, c.Look) << std::hex << int(c.Attribute) << (c.Mono ? " mono" : " colour");
+    }
+
+    EXPECT_TRUE(BlinkOnAt(0));
+    EXPECT_TRUE(BlinkOnAt(228'000));
+    EXPECT_FALSE(BlinkOnAt(229'000));  // 16 frames at 70.087 Hz: 228.3 ms
+    EXPECT_TRUE(BlinkOnAt(457'000));
+    EXPECT_EQ(NextBlinkChange(0), 228'288u);
+    EXPECT_FALSE(BlinkOnAt(NextBlinkChange(0)));
+}
+
+TEST(TerminalOutput, CursorShapesAndVisibility)
+{
+    EXPECT_TRUE(CursorIsUnderline(6, 7));
+    EXPECT_TRUE(CursorIsUnderline(10, 11));
+    EXPECT_TRUE(CursorIsUnderline(11, 12));
+    EXPECT_TRUE(CursorIsUnderline(13, 14));
+    EXPECT_FALSE(CursorIsUnderline(3, 7));
+    EXPECT_FALSE(CursorIsUnderline(0, 7));
+    EXPECT_FALSE(CursorIsUnderline(0, 13));
+
+    Harness h(ColourMode::TrueColour, true);
+    Screen s;
+    Frame f = s.AsFrame();
+    f.CursorUnderline = false;
+    std::string out = h.Draw(f);
+    EXPECT_NE(out.find("\x1b[1 q"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    f.CursorVisible = false;
+    EXPECT_EQ(h.Draw(f), "\x1b[?25l");
+    f.CursorVisible = true;
+    f.CursorUnderline = true;
+    out = h.Draw(f);
+    EXPECT_NE(out.find("\x1b[3 q"), std::string::npos);
+
+    ScreenRenderer linux(ColourMode::Ansi16, true);
+    linux.SetLinuxCursorShapes(true);
+    std::string bytes;
+    OutputBuffer o(&ToString, &bytes);
+    linux.Draw(f, o);
+    o.Flush();
+    EXPECT_NE(bytes.find("\x1b[?2c"), std::string::npos);
+    EXPECT_EQ(bytes.find(" q"), std::string::npos);
+}
+
+TEST(TerminalOutput, SmallTerminalShowsTheTopLeftAndANotice)
+{
+    Harness h(ColourMode::TrueColour, true, 60, 20);
+    Screen s;
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) s.Set(c, r, static_cast<std::uint8_t>('A' + (c + r) % 26), 0x1F);
+    Frame f = s.AsFrame();
+    h.Draw(f);
+    EXPECT_TRUE(h.Renderer.TooSmall());
+    for (int r = 1; r <= 19; ++r)
+        for (int c = 1; c <= 60; ++c) ASSERT_EQ(h.At(c, r).chars[0], static_cast<uint32_t>('A' + (c + r) % 26));
+    std::string last;
+    for (int c = 1; c <= 60; ++c) last += static_cast<char>(h.At(c, 20).chars[0] ? h.At(c, 20).chars[0] : ' ');
+    EXPECT_NE(last.find("Terminal too small: 60x20, needs 80x25"), std::string::npos) << last;
+    // Changes outside the part shown write nothing.
+    s.Set(70, 22, '#', 0x1F);
+    std::string out = h.Draw(f);
+    EXPECT_EQ(out.find('#'), std::string::npos);
+}
+
+TEST(TerminalOutput, AsciiStandInsArePrintable)
+{
+    for (int c = 0; c < 256; ++c) {
+        char a = AsciiOf(static_cast<std::uint8_t>(c));
+        EXPECT_TRUE(a >= 0x20 && a < 0x7F) << c;
+        if (c >= 0x20 && c < 0x7F) {
+            EXPECT_EQ(a, c);
+        }
+    }
+    EXPECT_EQ(AsciiOf(0xC9), '+');  // ╔
+    EXPECT_EQ(AsciiOf(0xCD), '=');  // ═
+    EXPECT_EQ(AsciiOf(0xDB), '#');  // █
+    EXPECT_EQ(AsciiOf(0x82), 'e');  // é
+    EXPECT_TRUE(LocaleIsUtf8("", "", "en_US.UTF-8"));
+    EXPECT_TRUE(LocaleIsUtf8("C.utf8", nullptr, nullptr));
+    EXPECT_FALSE(LocaleIsUtf8("C", "", "en_US.UTF-8"));  // LC_ALL wins
+    EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, nullptr));
+}
+
+TEST(TerminalOutput, FinalScreenLeavesOutTrailingBlanks)
+{
+    ScreenRenderer r(ColourMode::TrueColour, true);
+    Screen s;
+    auto text = [&](int row, const char* t, std::uint8_t attribute) {
+        for (int c = 1; *t; ++t, ++c) s.Set(c, row, static_cast<std::uint8_t>(*t), attribute);
+    };
+    text(1, "Runtime error 2 at 0000:0001.", 0x07);
+    text(3, "Not a mod", 0x0C);
+    s.Set(80, 4, ' ', 0x40);  // a coloured blank row is still blank
+    std::string bytes;
+    OutputBuffer o(&ToString, &bytes);
+    WriteFinalScreen(r, s.Cells.data(), 25, false, o);
+    o.Flush();
+    EXPECT_EQ(bytes, "Runtime error 2 at 0000:0001.\r\n\r\n\x1b[0;38;2;255;85;85;48;2;0;0;0mNot a mod\x1b[0m\r\n");
+
+    Screen blank;
+    bytes.clear();
+    WriteFinalScreen(r, blank.Cells.data(), 25, false, o);
+    o.Flush();
+    EXPECT_EQ(bytes, "");
+}
