@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -48,7 +49,9 @@ TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
         << terminal.ScreenText();
     EXPECT_NE(terminal.RowText(10).find("Distro ad by Orbis"), std::string::npos) << terminal.RowText(10);
     EXPECT_NE(terminal.RowText(11).find("GREETS.NFO"), std::string::npos) << terminal.RowText(11);
-    EXPECT_EQ(terminal.CellAt(4, 10).BackgroundIndex, 4);  // blue bar on the selection
+    // The blue bar on the selection (in whatever shade of blue the terminal backend picks).
+    const std::uint32_t bar = terminal.CellAt(4, 10).Background;
+    EXPECT_TRUE(bar >> 8 == 0 && (bar & 0xFF) >= 0x60) << std::hex << bar;
     EXPECT_FALSE(terminal.CursorVisible());
 
     // The first entry, an ANSi piece: its title bar in reverse cyan.
@@ -60,7 +63,8 @@ TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
         if (terminal.RowText(row).find("T H E") != std::string::npos) titleRow = row;
     ASSERT_GT(titleRow, 0);
     const int titleColumn = static_cast<int>(terminal.RowText(titleRow).find("T H E")) + 1;
-    EXPECT_EQ(terminal.CellAt(titleColumn, titleRow).BackgroundIndex, 6);  // PC cyan is ANSI 6
+    const std::uint32_t title = terminal.CellAt(titleColumn, titleRow).Background;
+    EXPECT_TRUE(title >> 16 == 0 && (title >> 8 & 0xFF) >= 0x60 && (title & 0xFF) >= 0x60) << std::hex << title;  // cyan
 
     // A key ends the display and the list slides back in.
     terminal.Type(" ");
