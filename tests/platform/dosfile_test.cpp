@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dosfile.h"
@@ -185,6 +187,26 @@ TEST_F(PlatformFiles, ErrorNumbersForMissingUnreadableAndDirectoryTargets)
     ASSERT_EQ(OpenForReading(f, "w.txt"), 0);
     EXPECT_EQ(WriteLineEnd(f), 105);
     ASSERT_EQ(CloseFile(f), 0);
+}
+
+TEST_F(PlatformFiles, RunningOutOfDescriptorsIsTooManyOpenFiles)
+{
+    Put("a.txt", "a");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        static DosFile files[32];
+        int e = 0;
+        for (DosFile& f : files)
+            if ((e = OpenForReading(f, "a.txt")) != 0) break;
+        _exit(e);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
 TEST_F(PlatformFiles, DiskFullIsAWriteError)
@@ -420,7 +442,6 @@ TEST_F(PlatformFiles, AttributeMaskFollowsDosRules)
     ASSERT_EQ(chmod("ro.nfo", 0444), 0);
     Put(".secret.nfo", "");
     ASSERT_EQ(mkdir("dir.nfo", 0755), 0);
-    bool root = geteuid() == 0;
 
     auto byName = [](const std::vector<std::pair<std::string, int>>& found, const std::string& name) {
         for (auto& f : found)
@@ -429,9 +450,7 @@ TEST_F(PlatformFiles, AttributeMaskFollowsDosRules)
     };
     auto normal = Search("*.NFO", 0);
     EXPECT_EQ(byName(normal, "PLAIN.NFO"), DosAttribute::Archive);
-    if (!root) {
-        EXPECT_EQ(byName(normal, "RO.NFO"), DosAttribute::Archive | DosAttribute::ReadOnly);
-    }
+    EXPECT_EQ(byName(normal, "RO.NFO"), DosAttribute::Archive | DosAttribute::ReadOnly);
     EXPECT_EQ(byName(normal, "SECRET~1.NFO"), -1);
     EXPECT_EQ(byName(normal, "DIR.NFO"), -1);
 
