@@ -167,34 +167,54 @@ public:
 
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
+        // One ppoll per round: it returns at once for input that is already there, so an idle
+        // program costs a wake-up per wait and nothing more.
         for (;;) {
             Service();
-            bool typed = ReadInput(0);
-            if (wakeOnKey && typed) return;
             if (TerminationRequested() || stopping_.load()) return;
             std::uint64_t now = NowMicroseconds();
-            if (now >= deadline) return;
             std::uint64_t wake = std::min({deadline, nextBlink_, DecoderDeadline()});
             std::uint64_t wait = wake > now ? wake - now : 0;
             pollfd fds[3];
-            int n = 0;
-            if (!inputGone_) fds[n++] = {0, POLLIN, 0};
-            if (wake_[0] >= 0) fds[n++] = {wake_[0], POLLIN, 0};
+            int n = 0, input = -1, woken = -1;
+            if (!inputGone_) {
+                input = n;
+                fds[n++] = {0, POLLIN, 0};
+            }
+            if (wake_[0] >= 0) {
+                woken = n;
+                fds[n++] = {wake_[0], POLLIN, 0};
+            }
             if (int t = TerminationDescriptor(); t >= 0) fds[n++] = {t, POLLIN, 0};
             timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
             bool forever = wake == ~std::uint64_t{0};
-            ::ppoll(fds, static_cast<nfds_t>(n), forever ? nullptr : &ts, nullptr);
-            if (wake_[0] >= 0) {
+            int ready = ::ppoll(fds, static_cast<nfds_t>(n), forever ? nullptr : &ts, nullptr);
+            if (ready > 0 && woken >= 0 && fds[woken].revents) {
                 char drain[64];
                 while (::read(wake_[0], drain, sizeof drain) > 0) {
                 }
             }
+            bool readable = ready > 0 && input >= 0 && fds[input].revents;
+            lastInputCheck_ = NowMicroseconds();
+            bool typed = ReadInput(readable ? KnownReadable : DecodeOnly);
+            if (wakeOnKey && typed) return;
+            if (NowMicroseconds() >= deadline) return;
         }
     }
 
     void PollInput() override
     {
         Service();
+        // A wait has just looked (or another poll did, within the millisecond): what is there
+        // is decoded without asking the terminal again, which halves the cost of a program
+        // that polls and sleeps a millisecond at a time. Nothing is lost; at worst a key shows
+        // up one millisecond later.
+        std::uint64_t now = NowMicroseconds();
+        if (now - lastInputCheck_ < 1000) {
+            ReadInput(DecodeOnly);
+            return;
+        }
+        lastInputCheck_ = now;
         ReadInput(0);
     }
 
@@ -413,13 +433,16 @@ private:
         return d == ~std::uint64_t{0} ? d : d - zero_;
     }
 
+    static constexpr int DecodeOnly = -1;     // decodes what has come already
+    static constexpr int KnownReadable = -2;  // reads without asking poll first
+
     // Reads what the terminal sent (waiting up to timeoutMs for it) and queues the keys.
     // Returns whether any key bytes were queued.
     bool ReadInput(int timeoutMs)
     {
-        if (!inputGone_) {
+        if (!inputGone_ && timeoutMs != DecodeOnly) {
             pollfd p{0, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) > 0) {
+            if (timeoutMs == KnownReadable || ::poll(&p, 1, timeoutMs) > 0) {
                 std::uint8_t buffer[4096];
                 for (;;) {
                     ssize_t n = ::read(0, buffer, sizeof buffer);
@@ -525,6 +548,7 @@ private:
     bool active_ = false;
     volatile sig_atomic_t entered_ = 0;
     bool inputGone_ = false;
+    std::uint64_t lastInputCheck_ = 0;
     bool linuxConsole_ = false;
 
     termios saved_{};

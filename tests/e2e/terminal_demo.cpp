@@ -176,6 +176,11 @@ int main(int argc, char** argv)
         ReadKey();
         RunError(2);
     }
+    if (mode == "bell") {
+        WriteChar(7);
+        PutText(1, 1, "READY");
+        WaitForQuit();
+    }
     if (mode == "stderr") {
         std::fprintf(stderr, "held-error-text\n");
         PutText(1, 1, "READY");

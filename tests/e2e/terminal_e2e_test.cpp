@@ -501,6 +501,14 @@ TEST(E2eTerminal, RunTimeErrorReportStaysReadable)
     EXPECT_EQ(t.RowText(2).rfind("Runtime error 2 at ", 0), 0u) << t.RowText(2);
 }
 
+TEST(E2eTerminal, TheConsoleBellRingsTheTerminalsBell)
+{
+    PtyTerminal t(Demo({"bell"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    EXPECT_EQ(t.Bells(), 1);
+    Quit(t);
+}
+
 TEST(E2eTerminal, StandardErrorIsHeldUntilTheEnd)
 {
     PtyTerminal t(Demo({"stderr"}));
