@@ -86,7 +86,16 @@ public:
         }
         SDL_SetWindowMinimumSize(Window_, 320, 240);
         Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!Renderer_) Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_SOFTWARE);
+        if (Renderer_ && RendersInSoftware()) {
+            // OpenGL drawn by the CPU (llvmpipe in a VM or under Xvfb) costs several times what
+            // SDL's own software renderer does for a blinking cursor.
+            SDL_DestroyRenderer(Renderer_);
+            Renderer_ = nullptr;
+        }
+        if (!Renderer_) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!Renderer_) {
             why = std::string("cannot draw in the window: ") + SDL_GetError();
             Close();
@@ -199,6 +208,27 @@ private:
         std::string title = program_invocation_short_name ? program_invocation_short_name : "zolta";
         for (char& c : title) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         return title;
+    }
+
+    // Whether the accelerated renderer is OpenGL on a CPU rasteriser. A renderer the user chose
+    // through SDL_RENDER_DRIVER is kept.
+    bool RendersInSoftware() const
+    {
+        const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (chosen && *chosen) return false;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(Renderer_, &info) != 0 || !info.name) return false;
+        std::string name = info.name;
+        if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (!getString) return false;
+        const unsigned char* renderer = getString(0x1F01);  // GL_RENDERER
+        if (!renderer) return false;
+        std::string text = reinterpret_cast<const char*>(renderer);
+        for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+            if (text.find(soft) != std::string::npos) return true;
+        return false;
     }
 
     // 4:3 with the 400 lines doubled when the desktop has room, smaller steps otherwise.

@@ -422,3 +422,20 @@ TEST_F(WindowBackendTest, MissingFontIsAClearErrorNotABlankWindow)
     EXPECT_NE(run.Err.find("/nonexistent/font8x16.psf.gz"), std::string::npos) << run.Err;
     EXPECT_EQ(run.Out, "");
 }
+
+TEST_F(WindowBackendTest, CtrlCInterruptsAsInATerminal)
+{
+    std::string marker = Dir + "/exit-procedure-ran";
+    std::snprintf(ExitMarker, sizeof ExitMarker, "%s", marker.c_str());
+    ChildResult run = RunProgram({}, [] {
+        StartPlatform();
+        AddExitProcedure(WriteExitMarker);
+        PushKey(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+        ReadKey();
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_TRUE(run.Exited);
+    EXPECT_EQ(run.ExitCode, 128 + SIGINT);
+    struct stat info;
+    EXPECT_EQ(stat(marker.c_str(), &info), 0) << "the exit procedures ran";
+}
