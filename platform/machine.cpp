@@ -960,14 +960,46 @@ struct alignas(16) BlockHeader {
 };
 BlockHeader* LiveBlocks = nullptr;
 
+// Small blocks (an escape sequence allocates one per parameter character) are kept for reuse
+// in one list per 16-byte size class: malloc and free cost as much as the rest of the display.
+// Under AddressSanitizer they go straight back, so a use after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLTA_HEAP_REUSE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLTA_HEAP_REUSE 0
+#endif
+#endif
+#ifndef ZOLTA_HEAP_REUSE
+#define ZOLTA_HEAP_REUSE 1
+#endif
+
+constexpr std::size_t SizeClassBytes = 16;
+constexpr std::size_t SizeClasses = 4;  // blocks up to 64 bytes
+BlockHeader* FreeBlocks[SizeClasses + 1] = {};
+
+std::size_t SizeClassOf(std::size_t bytes)
+{
+    if (!ZOLTA_HEAP_REUSE || bytes == 0 || bytes > SizeClasses * SizeClassBytes) return 0;
+    return (bytes + SizeClassBytes - 1) / SizeClassBytes;
+}
+
 }  // namespace
 
 void* HeapAllocate(std::size_t bytes)
 {
     if (M.HeapLimit != 0 && (bytes > M.HeapLimit || M.HeapInUse > M.HeapLimit - bytes)) RunError(203);
     if (bytes > SIZE_MAX - sizeof(BlockHeader)) RunError(203);
-    auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-    if (!header) RunError(203);
+    std::size_t sizeClass = SizeClassOf(bytes);
+    BlockHeader* header = nullptr;
+    if (sizeClass && FreeBlocks[sizeClass]) {
+        header = FreeBlocks[sizeClass];
+        FreeBlocks[sizeClass] = header->Next;
+    } else {
+        std::size_t size = sizeClass ? sizeClass * SizeClassBytes : bytes;
+        header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+        if (!header) RunError(203);
+    }
     header->Prev = nullptr;
     header->Next = LiveBlocks;
     if (LiveBlocks) LiveBlocks->Prev = header;
@@ -984,7 +1016,12 @@ void HeapRelease(void* block, std::size_t bytes)
     if (header->Prev) header->Prev->Next = header->Next;
     else LiveBlocks = header->Next;
     if (header->Next) header->Next->Prev = header->Prev;
-    std::free(header);
+    if (std::size_t sizeClass = SizeClassOf(bytes)) {
+        header->Next = FreeBlocks[sizeClass];
+        FreeBlocks[sizeClass] = header;
+    } else {
+        std::free(header);
+    }
     M.HeapInUse -= std::min(bytes, M.HeapInUse);
     if (M.HeapLive) --M.HeapLive;
 }
@@ -997,6 +1034,13 @@ void ReleaseHeap()
         BlockHeader* next = LiveBlocks->Next;
         std::free(LiveBlocks);
         LiveBlocks = next;
+    }
+    for (BlockHeader*& list : FreeBlocks) {
+        while (list) {
+            BlockHeader* next = list->Next;
+            std::free(list);
+            list = next;
+        }
     }
 }
 
