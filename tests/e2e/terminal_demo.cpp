@@ -2,6 +2,7 @@
 // each mode shows one thing (every code, every colour, cursor shapes, typed key codes, a file's
 // raw bytes, the endings) and waits; 'q' ends it where a mode says so, otherwise a signal does.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,6 +176,11 @@ int main(int argc, char** argv)
         EndLine();
         ReadKey();
         RunError(2);
+    }
+    if (mode == "crash") {
+        PutText(1, 1, "READY");
+        ReadKey();
+        std::raise(SIGSEGV);
     }
     if (mode == "bell") {
         WriteChar(7);

@@ -410,6 +410,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2eTerminalSignals,
                                          SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(E2eTerminal, AFatalSignalStillPutsTheTerminalBack)
+{
+    PtyTerminal t(Demo({"crash"}));
+    termios before = t.Settings();
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    t.Type(" ");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->Signalled);
+    EXPECT_EQ(status->Signal, SIGSEGV);
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_TRUE(t.CursorVisible());
+}
+
 TEST(E2eTerminal, CtrlCInterruptsAndRestores)
 {
     PtyTerminal t(Demo({"keys"}));
