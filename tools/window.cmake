@@ -7,6 +7,6 @@ zolta_warnings(render_screen)
 add_custom_target(screenshots
   COMMAND ${CMAKE_COMMAND} -DRENDER=$<TARGET_FILE:render_screen> -DSOURCE=${PROJECT_SOURCE_DIR}
           -DOUTPUT=${PROJECT_BINARY_DIR}/screenshots -P ${CMAKE_CURRENT_LIST_DIR}/render_screens.cmake
-  DEPENDS render_screen
   COMMENT "Rendering the built-in screens to ${PROJECT_BINARY_DIR}/screenshots"
   VERBATIM)
+add_dependencies(screenshots render_screen)
