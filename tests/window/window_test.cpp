@@ -89,7 +89,71 @@ void PushText(const char* utf8)
     SDL_PushEvent(&event);
 }
 
-class WindowBackendTest : public ::testing::Test {
+// A program on the platform in a child process, with its own scratch folder.
+class WindowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/zolta_window_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        Dir = dir;
+    }
+
+    void TearDown() override
+    {
+        if (!Dir.empty()) {
+            std::string command = "rm -rf '" + Dir + "'";
+            (void)std::system(command.c_str());
+        }
+    }
+
+    // Runs body as a program on the platform in the window (on the Xvfb display, when there is
+    // one); body ends the program itself.
+    ChildResult RunProgram(const std::map<std::string, std::string>& environment, const std::function<void()>& body)
+    {
+        std::string out = Dir + "/stdout", err = Dir + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            setenv("DISPLAY", Display.c_str(), 1);
+            setenv("ZOLTA_BACKEND", "window", 1);
+            unsetenv("WAYLAND_DISPLAY");
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+            body();
+            _exit(99);  // the body must end the program
+        }
+        ChildResult result;
+        int status = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) break;
+            if (std::chrono::steady_clock::now() > until) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                result.TimedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        result.Exited = !result.TimedOut && WIFEXITED(status);
+        result.ExitCode = result.Exited ? WEXITSTATUS(status) : -1;
+        result.Out = ReadWhole(out);
+        result.Err = ReadWhole(err);
+        return result;
+    }
+
+    static inline std::string Display;
+    std::string Dir;
+};
+
+// The same on a private Xvfb display, started once for the suite.
+class WindowBackendTest : public WindowProgramTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -146,58 +210,7 @@ protected:
     {
         if (!Why.empty()) GTEST_SKIP() << Why;
         ASSERT_FALSE(Display.empty());
-        char dir[] = "/tmp/zolta_window_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        Dir = dir;
-    }
-
-    void TearDown() override
-    {
-        if (!Dir.empty()) {
-            std::string command = "rm -rf '" + Dir + "'";
-            (void)std::system(command.c_str());
-        }
-    }
-
-    // Runs body as a program on the platform in the window on the Xvfb display; body ends the
-    // program itself.
-    ChildResult RunProgram(const std::map<std::string, std::string>& environment, const std::function<void()>& body)
-    {
-        std::string out = Dir + "/stdout", err = Dir + "/stderr";
-        pid_t pid = fork();
-        if (pid == 0) {
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int null = open("/dev/null", O_RDONLY);
-            dup2(null, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            setenv("DISPLAY", Display.c_str(), 1);
-            setenv("ZOLTA_BACKEND", "window", 1);
-            unsetenv("WAYLAND_DISPLAY");
-            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-            body();
-            _exit(99);  // the body must end the program
-        }
-        ChildResult result;
-        int status = 0;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) break;
-            if (std::chrono::steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                result.TimedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        result.Exited = !result.TimedOut && WIFEXITED(status);
-        result.ExitCode = result.Exited ? WEXITSTATUS(status) : -1;
-        result.Out = ReadWhole(out);
-        result.Err = ReadWhole(err);
-        return result;
+        WindowProgramTest::SetUp();
     }
 
     // The frames ZOLTA_PNG=<Dir>/frame%06d.png wrote, by frame number.
@@ -217,9 +230,7 @@ protected:
     }
 
     static inline std::string Why;
-    static inline std::string Display;
     static inline pid_t XvfbPid = -1;
-    std::string Dir;
 };
 
 // The colours of one scan line of a cell.
@@ -411,7 +422,8 @@ TEST_F(WindowBackendTest, ClosingTheWindowEndsCleanlyWithExitProceduresAndCode0)
     }
 }
 
-TEST_F(WindowBackendTest, MissingFontIsAClearErrorNotABlankWindow)
+// The fonts are read before any display is opened, so this needs no Xvfb.
+TEST_F(WindowProgramTest, MissingFontIsAClearErrorNotABlankWindow)
 {
     ChildResult run = RunProgram({{"ZOLTA_FONT16", "/nonexistent/font8x16.psf.gz"}}, [] {
         StartPlatform();
