@@ -328,19 +328,15 @@ private:
 
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(Renderer_, &outW, &outH);
-        // The largest 4:3 area of the window, centred.
-        SDL_Rect target{0, 0, outW, outW * 3 / 4};
-        if (target.h > outH) target = {0, 0, outH * 4 / 3, outH};
-        target.x = (outW - target.w) / 2;
-        target.y = (outH - target.h) / 2;
+        DisplayArea area = FitDisplayArea(outW, outH, ScreenWidth_, ScreenHeight_);
+        SDL_Rect target{area.X, area.Y, area.Width, area.Height};
 
         SDL_SetRenderDrawColor(Renderer_, 0, 0, 0, 255);
         SDL_RenderClear(Renderer_);
         // Whole source pixels first, by the largest integer factor per axis that fits; the last
         // non-integer step is smoothed so every pixel keeps one width.
-        int kx = std::max(1, target.w / ScreenWidth_);
-        int ky = std::max(1, target.h / ScreenHeight_);
-        bool exact = kx * ScreenWidth_ == target.w && ky * ScreenHeight_ == target.h;
+        int kx = area.ScaleX, ky = area.ScaleY;
+        bool exact = area.Exact;
         if (exact || (kx == 1 && ky == 1) || !SDL_RenderTargetSupported(Renderer_)) {
             SDL_SetTextureScaleMode(Screen_, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
             SDL_RenderCopy(Renderer_, Screen_, nullptr, &target);

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -95,6 +96,25 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
             }
         }
     }
+}
+
+DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight)
+{
+    DisplayArea area;
+    area.Width = windowWidth;
+    area.Height = windowWidth * 3 / 4;
+    if (area.Height > windowHeight) {
+        area.Height = windowHeight;
+        area.Width = windowHeight * 4 / 3;
+    }
+    area.X = (windowWidth - area.Width) / 2;
+    area.Y = (windowHeight - area.Height) / 2;
+    if (imageWidth > 0 && imageHeight > 0) {
+        area.ScaleX = std::max(1, area.Width / imageWidth);
+        area.ScaleY = std::max(1, area.Height / imageHeight);
+        area.Exact = area.ScaleX * imageWidth == area.Width && area.ScaleY * imageHeight == area.Height;
+    }
+    return area;
 }
 
 namespace {

@@ -43,5 +43,15 @@ struct RgbImage {
 
 void RenderScreen(const ScreenView& view, RgbImage& image);
 
+// Where the image goes in a window of the given pixel size: the largest 4:3 area, centred, and
+// the whole-pixel factors per axis that fit in it (at least 1). Exact when the area is those
+// multiples of the image, so no smoothing is needed.
+struct DisplayArea {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    int ScaleX = 1, ScaleY = 1;
+    bool Exact = false;
+};
+DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight);
+
 // Writes an 8-bit RGB PNG.
 bool WritePng(const std::string& path, const RgbImage& image, std::string& error);

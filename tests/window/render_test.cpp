@@ -242,3 +242,36 @@ TEST(WindowRender, PngHoldsTheImageExactly)
     EXPECT_FALSE(WritePng("/nonexistent/dir/out.png", image, error));
     EXPECT_NE(error.find("/nonexistent/dir/out.png"), std::string::npos) << error;
 }
+
+TEST(WindowRender, DisplayAreaIsTheLargestCentred4To3WithWholePixelFactors)
+{
+    struct Case {
+        int WindowWidth, WindowHeight, ImageWidth;
+        DisplayArea Expected;
+    };
+    const Case cases[] = {
+        {1067, 800, 720, {0, 0, 1067, 800, 1, 2, false}},   // the start size: rows doubled, columns smoothed
+        {1920, 1080, 720, {240, 0, 1440, 1080, 2, 2, false}},  // full HD: pillar-boxed
+        {1920, 1080, 640, {240, 0, 1440, 1080, 2, 2, false}},
+        {1280, 2000, 640, {0, 520, 1280, 960, 2, 2, false}},  // a tall window: letter-boxed
+        {2560, 1600, 640, {213, 0, 2133, 1600, 3, 4, false}},
+        {640, 480, 720, {0, 0, 640, 480, 1, 1, false}},       // smaller than the image: one smoothed step
+        {1280, 960, 640, {0, 0, 1280, 960, 2, 2, false}},
+    };
+    for (const Case& c : cases) {
+        DisplayArea a = FitDisplayArea(c.WindowWidth, c.WindowHeight, c.ImageWidth, 400);
+        std::string name = std::to_string(c.WindowWidth) + "x" + std::to_string(c.WindowHeight) + " for " +
+                           std::to_string(c.ImageWidth);
+        EXPECT_EQ(a.X, c.Expected.X) << name;
+        EXPECT_EQ(a.Y, c.Expected.Y) << name;
+        EXPECT_EQ(a.Width, c.Expected.Width) << name;
+        EXPECT_EQ(a.Height, c.Expected.Height) << name;
+        EXPECT_EQ(a.ScaleX, c.Expected.ScaleX) << name;
+        EXPECT_EQ(a.ScaleY, c.Expected.ScaleY) << name;
+        EXPECT_EQ(a.Exact, c.Expected.Exact) << name;
+    }
+    // An area that is a whole multiple of the image needs no smoothing.
+    DisplayArea exact = FitDisplayArea(1440, 1080, 720, 540);
+    EXPECT_TRUE(exact.Exact);
+    EXPECT_EQ(exact.ScaleX, 2);
+}
