@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "zltscreens_logo.h"
+
 namespace {
 
 constexpr int Columns = 80, Rows = 25;
 
 // Code page 437 bytes used here.
-constexpr std::uint8_t Full = 219, Upper = 223, Lower = 220, Light = 176, Medium = 177, Dark = 178;
 constexpr std::uint8_t Line = 196, Bar = 179, BigDot = 249, SmallDot = 250;
 
 struct Screen {
@@ -44,134 +45,11 @@ struct Screen {
     }
 };
 
-// The letters of the logo on a grid of half-cell pixels: 12 pixel rows make 6 text rows.
-// '#' is ink.
-struct Glyph {
-    std::array<std::string_view, 12> Pixels;
-};
-
-constexpr Glyph LetterZ{{
-    "############",
-    "############",
-    ".........###",
-    "........###.",
-    ".......###..",
-    "......###...",
-    ".....###....",
-    "....###.....",
-    "...###......",
-    "..###.......",
-    "############",
-    "############",
-}};
-constexpr Glyph LetterO{{
-    "..........",
-    "..........",
-    "..........",
-    "..........",
-    "..######..",
-    ".########.",
-    "###....###",
-    "###....###",
-    "###....###",
-    "###....###",
-    ".########.",
-    "..######..",
-}};
-constexpr Glyph LetterL{{
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "###.",
-    "####",
-    ".###",
-}};
-constexpr Glyph LetterT{{
-    "........",
-    "........",
-    ".###....",
-    ".###....",
-    "########",
-    "########",
-    ".###....",
-    ".###....",
-    ".###....",
-    ".###....",
-    ".#######",
-    "..######",
-}};
-constexpr Glyph LetterA{{
-    "..........",
-    "..........",
-    "..........",
-    "..........",
-    "#########.",
-    "##########",
-    ".......###",
-    "..########",
-    ".#########",
-    "###....###",
-    "##########",
-    ".#########",
-}};
-
-constexpr int LogoRows = 6;
-constexpr int LetterGap = 2;
-
-// One gradient family, bright at the top: white, bright cyan, bright blue, blue.
-constexpr std::array<std::uint8_t, LogoRows> RowColour{15, 11, 11, 9, 9, 1};
-constexpr std::array<std::uint8_t, LogoRows> ShadeColour{11, 3, 3, 1, 1, 1};
-
+// The group's logo on rows 1-6, centred over the columns 14-80 that the artwork may use.
 void DrawLogo(Screen& screen)
 {
-    const std::array<const Glyph*, 5> word{&LetterZ, &LetterO, &LetterL, &LetterT, &LetterA};
-    int width = 0;
-    for (const Glyph* g : word) width += static_cast<int>(g->Pixels[0].size()) + LetterGap;
-    width -= LetterGap;
-
-    // Centred over the columns 14-80 that the artwork may use, with room for the shading.
-    const int first = 14 + (67 - width) / 2 + 1;
-    int column = first;
-    for (const Glyph* g : word) {
-        const int w = static_cast<int>(g->Pixels[0].size());
-        for (int row = 0; row < LogoRows; ++row) {
-            for (int x = 0; x < w; ++x) {
-                const bool top = g->Pixels[row * 2][x] == '#';
-                const bool bottom = g->Pixels[row * 2 + 1][x] == '#';
-                if (!top && !bottom) continue;
-                const std::uint8_t ch = top && bottom ? Full : top ? Upper : Lower;
-                screen.Put(column + x, row + 1, ch, RowColour[row]);
-            }
-        }
-        column += w + LetterGap;
-    }
-
-    // Shading: the left edge of every solid stroke turns to a dark shade, and the bars that
-    // reach the outer edges of the word trail off into lighter shades.
-    for (int row = 1; row <= LogoRows; ++row) {
-        for (int x = first; x < first + width; ++x) {
-            if (screen.CharAt(x, row) != Full) continue;
-            if (screen.CharAt(x - 1, row) == ' ') screen.Put(x, row, Dark, RowColour[row - 1]);
-        }
-        const int last = first + width - 1;
-        if (screen.CharAt(first, row) != ' ' && screen.CharAt(first + 1, row) == Full) {
-            screen.Put(first - 1, row, Medium, ShadeColour[row - 1]);
-            screen.Put(first - 2, row, Light, ShadeColour[row - 1]);
-            screen.Put(first - 3, row, Light, 8);
-        }
-        if (screen.CharAt(last, row) == Full) {
-            screen.Put(last, row, Dark, RowColour[row - 1]);
-            screen.Put(last + 1, row, Medium, ShadeColour[row - 1]);
-            screen.Put(last + 2, row, Light, ShadeColour[row - 1]);
-            screen.Put(last + 3, row, Light, 8);
-        }
-    }
+    const int first = 14 + (67 - zolta_logo::Width()) / 2;
+    zolta_logo::Paint(zolta_logo::Cyan, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { screen.Put(first + dx, 1 + dy, ch, fg); });
 }
 
 // The fading rule of rows 8 and 24: dots at the ends, dark grey line, grey, white in the middle.

@@ -1,4 +1,5 @@
 #include "tools/zltscreens_art.h"
+#include "tools/zltscreens_logo.h"
 
 #include <array>
 #include <cstdio>
@@ -147,141 +148,11 @@ void Frame(Canvas& c, int col1, int row1, int col2, int row2, bool doubleLine, s
     }
 }
 
-// ------------------------------------------------------------------------------------------
-// The block-letter logo: letters drawn on a grid of half-cell pixels (12 pixel rows make 6
-// text rows), turned into █ ▀ ▄, with a shaded drop shadow of ▓ ▒ ░ below and to the right.
-
-using Glyph = std::vector<std::string_view>;
-
-const std::map<char, Glyph>& LogoFont()
+// The group's logo, centred on the screen with its top at row.
+void Logo(Canvas& c, int row, const zolta_logo::Gradient& gradient)
 {
-    static const std::map<char, Glyph> font = {
-        {'Z', {"###########",
-               "###########",
-               "       ####",
-               "      #### ",
-               "     ####  ",
-               "    ####   ",
-               "   ####    ",
-               "  ####     ",
-               " ####      ",
-               "####       ",
-               "###########",
-               "###########"}},
-        {'o', {"         ",
-               "         ",
-               "         ",
-               "         ",
-               " ####### ",
-               "#########",
-               "###   ###",
-               "###   ###",
-               "###   ###",
-               "###   ###",
-               "#########",
-               " ####### "}},
-        {'l', {"###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "###  ",
-               "#####",
-               " ####"}},
-        {'t', {" ###    ",
-               " ###    ",
-               " ###    ",
-               " ###    ",
-               "####### ",
-               "####### ",
-               " ###    ",
-               " ###    ",
-               " ###    ",
-               " ###    ",
-               " ###### ",
-               "  ##### "}},
-        {'a', {"         ",
-               "         ",
-               "         ",
-               "         ",
-               " ####### ",
-               "#########",
-               "      ###",
-               " ########",
-               "#########",
-               "###   ###",
-               "#########",
-               " ########"}},
-    };
-    return font;
-}
-
-struct Pixels {
-    int Width = 0;
-    std::vector<std::string> Rows = std::vector<std::string>(12);
-    bool At(int x, int y) const
-    {
-        return y >= 0 && y < 12 && x >= 0 && x < Width && Rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
-    }
-};
-
-Pixels LogoPixels(std::string_view word, int gap)
-{
-    Pixels p;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const Glyph& g = LogoFont().at(word[i]);
-        int w = static_cast<int>(g[0].size());
-        for (int y = 0; y < 12; ++y) {
-            std::string& row = p.Rows[static_cast<std::size_t>(y)];
-            row.resize(static_cast<std::size_t>(p.Width), ' ');
-            row += g[static_cast<std::size_t>(y)];
-            if (i + 1 < word.size()) row.append(static_cast<std::size_t>(gap), ' ');
-        }
-        p.Width += w + (i + 1 < word.size() ? gap : 0);
-    }
-    return p;
-}
-
-int LogoWidth(std::string_view word, int gap) { return LogoPixels(word, gap).Width + 1; }
-
-// rowColours: the foreground of each of the six text rows (the gradient); shadow: the shadow's
-// colour.
-void Logo(Canvas& c, int col, int row, std::string_view word, const std::array<int, 6>& rowColours, int shadow)
-{
-    Pixels p = LogoPixels(word, 2);
-    for (int ty = 0; ty < 6; ++ty) {
-        for (int x = -1; x <= p.Width; ++x) {
-            bool top = p.At(x, 2 * ty), bottom = p.At(x, 2 * ty + 1);
-            // The shadow falls one column right and one pixel down.
-            bool shadeTop = !top && p.At(x - 1, 2 * ty - 1);
-            bool shadeBottom = !bottom && p.At(x - 1, 2 * ty);
-            int fg = rowColours[static_cast<std::size_t>(ty)];
-            std::uint8_t ch = ' ';
-            std::uint8_t attr = Blank;
-            if (top && bottom) {
-                ch = 219;
-                attr = Attr(fg);
-            } else if (top || bottom) {
-                ch = top ? 223 : 220;
-                // The other half is shadow or black: the shadow shows as the background.
-                bool shade = top ? shadeBottom : shadeTop;
-                attr = Attr(fg, shade ? shadow : 0);
-            } else if (shadeTop && shadeBottom) {
-                // A cell of pure shadow: shaded by how far it lies from the letter's edge.
-                bool deep = p.At(x - 2, 2 * ty) && p.At(x - 2, 2 * ty - 1);
-                ch = deep ? 178 : 177;
-                attr = Attr(shadow);
-            } else if (shadeTop || shadeBottom) {
-                ch = shadeTop ? 223 : 220;
-                attr = Attr(shadow);
-            }
-            if (ch != ' ') c.Cell(col + x, row + ty, ch, attr);
-        }
-    }
+    const int col = 41 - (zolta_logo::Width() + 1) / 2;
+    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { c.Cell(col + dx, row + dy, ch, Attr(fg)); });
 }
 
 // ------------------------------------------------------------------------------------------
@@ -416,9 +287,7 @@ Canvas MainScreen()
 {
     Canvas c;
     Frame(c, 1, 1, 80, 25, true, Attr(1));
-    std::array<int, 6> gradient = {15, 15, 11, 11, 3, 3};
-    int width = LogoWidth("Zolta", 2);
-    Logo(c, 41 - width / 2, 2, "Zolta", gradient, 1);
+    Logo(c, 2, zolta_logo::Blue);
     TitledRule(c, 10, 71, 8, "Application Generator", Attr(11), 8, 1, 9);
     // The menu's own frame; the cells inside (rows 10-13, columns 30-51) stay blank.
     Frame(c, 27, 9, 54, 14, false, Attr(1));
@@ -436,9 +305,7 @@ Canvas ClosingScreen()
 {
     Canvas c;
     Frame(c, 1, 2, 80, 23, true, Attr(5));
-    std::array<int, 6> gradient = {15, 15, 13, 13, 13, 13};
-    int width = LogoWidth("Zolta", 2);
-    Logo(c, 41 - width / 2, 4, "Zolta", gradient, 5);
+    Logo(c, 4, zolta_logo::Magenta);
     TitledRule(c, 10, 71, 11, "Thanks For Applying", Attr(13), 8, 5, 13);
     c.Centered(13, "Every saved form waits in this directory as HANDLE.ZLT.", Attr(7));
     c.Centered(14, "Upload yours to one of our boards and a member will get back to you.", Attr(7));
