@@ -1,6 +1,7 @@
 #include "tools/zltscreens_art.h"
 #include "tools/zltscreens_logo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -194,7 +195,9 @@ void Entry(Canvas& c, int captionColumn, int row, std::string_view caption, int 
 {
     int after = c.Text(captionColumn, row, caption, CaptionAttr);
     int from = caption.empty() ? ruleFrom : after + 1;
+    // The rule brightens as it nears the bracket.
     c.Repeat(from, open - 1, row, "─", RuleAttr);
+    c.Repeat(std::max(from, open - 2), open - 1, row, "─", Attr(7));
     c.Text(open, row, "[", BracketAttr);
     c.Text(close, row, "]", BracketAttr);
 }
