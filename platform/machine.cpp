@@ -75,6 +75,10 @@ struct Machine {
 
     std::uint32_t StartTimeOfDay = 0;
     std::uint64_t FallbackClock = 0;  // the clock while no backend is installed
+    // Idle detection for keyboard polling loops (see Delay).
+    bool PolledEmpty = false;
+    unsigned IdleWaits = 0;
+    std::uint64_t IdleScreenSum = 0;
 };
 
 Machine M;
@@ -867,7 +871,8 @@ bool KeyPressed()
         M.FallbackClock += 10;
     }
     Present(false);
-    return !M.Keys.empty();
+    M.PolledEmpty = M.Keys.empty();
+    return !M.PolledEmpty;
 }
 
 std::uint8_t ReadKey()
@@ -887,11 +892,58 @@ std::uint8_t ReadKey()
 
 // --- time -------------------------------------------------------------------------------------
 
+namespace {
+
+// A cheap fingerprint of what the display shows, to tell an idle polling loop from an animation.
+std::uint64_t ScreenSum()
+{
+    const std::uint8_t* cells = Visible();
+    std::size_t bytes = static_cast<std::size_t>(ScreenRows()) * ScreenColumns * 2;
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, cells + i, 8);
+        sum = (sum ^ word) * 0x100000001B3ULL;
+    }
+    CursorState c = Cursor();
+    return sum ^ (static_cast<std::uint64_t>(c.Column) << 8 | c.Row | static_cast<std::uint64_t>(c.StartLine) << 16);
+}
+
+// A program that does nothing but poll the keyboard and wait a millisecond, with the screen
+// unchanged for a while, is idle. On a real clock its short waits then last to the next display
+// frame, ending at once on a key: the same picture and the same key response, at some 70
+// wake-ups a second instead of 1000. Virtual clocks keep exact waits.
+bool IdlePolling(unsigned milliseconds)
+{
+    constexpr unsigned IdleWaitsBeforeStretching = 50;
+    bool candidate = milliseconds <= 2 && M.PolledEmpty;
+    M.PolledEmpty = false;
+    Backend* b = TheBackend();
+    if (!candidate || !b || b->Busy(0)) {
+        M.IdleWaits = 0;
+        return false;
+    }
+    std::uint64_t sum = ScreenSum();
+    if (sum != M.IdleScreenSum) {
+        M.IdleScreenSum = sum;
+        M.IdleWaits = 0;
+        return false;
+    }
+    return ++M.IdleWaits > IdleWaitsBeforeStretching;
+}
+
+}  // namespace
+
 void Delay(unsigned milliseconds)
 {
     CheckSignal();
     Present(false);
-    Wait(Now() + static_cast<std::uint64_t>(milliseconds) * 1000, false);
+    std::uint64_t deadline = Now() + static_cast<std::uint64_t>(milliseconds) * 1000;
+    if (IdlePolling(milliseconds)) {
+        Wait(std::max(deadline, FrameStart(FrameOf(Now()) + 1)), true);
+        return;
+    }
+    Wait(deadline, false);
 }
 
 std::uint32_t TimeOfDayMilliseconds()

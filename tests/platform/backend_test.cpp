@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/headless.h"
 #include "platform/pc.h"
 
 namespace {
@@ -19,6 +20,7 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         Waits.push_back(deadline);
+        LastWaitWakesOnKey = wakeOnKey;
         if (wakeOnKey && deadline == ~std::uint64_t{0}) {
             const std::uint8_t key = 'k';
             PushKeyBytes(&key, 1);
@@ -35,6 +37,7 @@ public:
     std::vector<std::uint64_t> Waits;
     std::vector<std::uint64_t> PresentedAt;
     int Polls = 0;
+    bool LastWaitWakesOnKey = false;
 };
 
 class PlatformRealClock : public ::testing::Test {
@@ -84,3 +87,43 @@ TEST_F(PlatformRealClock, PresentsAtMostOncePerFrame)
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t SecondsOfIdlePolling(bool changeTheScreen)
+{
+    std::uint64_t start = ClockMicroseconds();
+    for (int i = 0; i < 1000; ++i) {
+        if (KeyPressed()) break;
+        if (changeTheScreen) VisibleScreen()[0] = static_cast<std::uint8_t>('a' + i % 26);
+        Delay(1);
+    }
+    return (ClockMicroseconds() - start) / 1'000'000;
+}
+
+TEST_F(PlatformRealClock, AnIdlePollingLoopWaitsFrameByFrame)
+{
+    // 1000 polls with 1 ms waits: stretched to display frames once the loop has been idle.
+    EXPECT_GE(SecondsOfIdlePolling(false), 10u);
+    // A key still ends a stretched wait at once.
+    EXPECT_TRUE(Fake->LastWaitWakesOnKey);
+}
+
+TEST_F(PlatformRealClock, ALoopThatChangesTheScreenKeepsItsMillisecondWaits)
+{
+    EXPECT_LE(SecondsOfIdlePolling(true), 1u);
+}
+
+}  // namespace
+
+TEST(PlatformIdlePolling, VirtualTimeKeepsExactWaits)
+{
+    HeadlessResult result = RunHeadless(HeadlessOptions{}, [] {
+        for (int i = 0; i < 1000; ++i) {
+            if (KeyPressed()) break;
+            Delay(1);
+        }
+    });
+    EXPECT_LT(result.EndTimeMicroseconds, 1'100'000u);
+    EXPECT_GE(result.EndTimeMicroseconds, 1'000'000u);
+}
