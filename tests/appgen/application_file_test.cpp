@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "appgen/application_file.h"
 #include "appgen_support.h"
 #include "platform/minimod.h"
 #include "platform/testing.h"
@@ -216,6 +217,42 @@ INSTANTIATE_TEST_SUITE_P(, AppgenApplicationFileName,
                                            NameCase{" a  b c", "abc.ZLT"}, NameCase{"AC/DC Fan", "AC_DCFan.ZLT"},
                                            NameCase{"../up", ".._up.ZLT"}, NameCase{"/", "_.ZLT"}),
                          [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The phone field takes 12 characters, though its brackets are wider: typed on, each further
+// character takes the place of the last one.
+TEST_F(AppgenApplicationFileRuns, PhoneFieldTakesTwelveCharacters)
+{
+    std::vector<std::string> common = CommonValues;
+    common[2] = "0123456789ABCDEF";
+    // The form is filled at 5 s and saved at 9 s, after the labels have flashed.
+    std::string fill = FillForm(Coder, common, "");
+    HeadlessResult result = RunProgram(Keys(NoSoundKey) + KeysAt(3000, Coder.MenuKey) + KeysAt(5000, fill) +
+                                       KeysAt(9000, "{F10}") + KeysAt(10'000, "\e") + KeysAt(20'000, "\e "));
+    ASSERT_TRUE(result.Ended) << result.FailureMessage;
+    common[2] = "0123456789AF";
+    EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), FormFile(Coder, common));
+    // On the form the rest of the bracket stays blank.
+    const RecordedFrame* form = result.FrameAtTime(8'000'000);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Text(9, 19, 46), "[0123456789AF              ]");
+}
+
+// Only the sixteen PC colours have a sequence; any other number writes nothing at all.
+TEST_F(AppgenApplicationFileRuns, ColoursAboveFifteenWriteNothing)
+{
+    // Every write from here on fails: a colour that tried to write would stop the program.
+    HeadlessResult result = RunHeadless({}, [] {
+        InjectFileFailure(FileOperation::Write, 1, 101);
+        for (int colour = 16; colour <= 255; ++colour) WriteAnsiColor(static_cast<std::uint8_t>(colour));
+    });
+    EXPECT_FALSE(result.Ended) << result.ErrorOutput;
+    result = RunHeadless({}, [] {
+        InjectFileFailure(FileOperation::Write, 1, 101);
+        WriteAnsiColor(15);
+    });
+    EXPECT_TRUE(result.Ended);
+    EXPECT_EQ(result.ExitCode, 101);
+}
 
 // A write that fails (a full disk) stops the program with the DOS error number; what was
 // written before stays.
