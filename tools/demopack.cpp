@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zltscreens_logo.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -172,51 +174,14 @@ std::string EncodeAnsi(const Canvas& canvas, int screenRows)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Block letters on a grid of half-cell pixels, 12 pixel rows (6 text rows) high.
+// The group's logo (the same letters as the programs' screens).
 
-using Glyph = std::array<std::string_view, 12>;
-
-constexpr Glyph BigZ{"############", "############", ".........###", "........###.", ".......###..", "......###...",
-                     ".....###....", "....###.....", "...###......", "..###.......", "############", "############"};
-constexpr Glyph BigO{"..########..", ".##########.", "###......###", "###......###", "###......###", "###......###",
-                     "###......###", "###......###", "###......###", "###......###", ".##########.", "..########.."};
-constexpr Glyph BigL{"###........", "###........", "###........", "###........", "###........", "###........",
-                     "###........", "###........", "###........", "###........", "###########", "###########"};
-constexpr Glyph BigT{"###########", "###########", "....###....", "....###....", "....###....", "....###....",
-                     "....###....", "....###....", "....###....", "....###....", "....###....", "....###...."};
-constexpr Glyph BigA{"..########..", ".##########.", "###......###", "###......###", "###......###", "############",
-                     "############", "###......###", "###......###", "###......###", "###......###", "###......###"};
-
-const std::array<const Glyph*, 5> ZoltaWord{&BigZ, &BigO, &BigL, &BigT, &BigA};
-
-int WordWidth(int gap)
+// Draws the logo with its top at row, centred between left and right.
+int DrawLogo(Canvas& canvas, int row, const zolta_logo::Gradient& gradient, int left = 1, int right = 80)
 {
-    int width = 0;
-    for (const Glyph* g : ZoltaWord) width += static_cast<int>((*g)[0].size()) + gap;
-    return width - gap;
-}
-
-// Draws ZOLTA with its top left at column, row; colour(textRow 0-5) gives each row's attribute.
-// The left edge of every solid stroke is shaded.
-void DrawZolta(Canvas& canvas, int column, int row, int gap, const std::function<std::uint8_t(int)>& colour,
-               const std::function<std::uint8_t(int)>& edge)
-{
-    int x0 = column;
-    for (const Glyph* g : ZoltaWord) {
-        const int w = static_cast<int>((*g)[0].size());
-        for (int r = 0; r < 6; ++r) {
-            for (int x = 0; x < w; ++x) {
-                const bool top = (*g)[r * 2][x] == '#', bottom = (*g)[r * 2 + 1][x] == '#';
-                if (!top && !bottom) continue;
-                std::uint8_t ch = top && bottom ? Full : top ? Upper : Lower;
-                std::uint8_t at = colour(r);
-                const bool leftEmpty = x == 0 || ((*g)[r * 2][x - 1] != '#' && (*g)[r * 2 + 1][x - 1] != '#');
-                if (ch == Full && leftEmpty) ch = DarkShade, at = edge(r);
-                canvas.Put(x0 + x, row + r, ch, at);
-            }
-        }
-        x0 += w + gap;
-    }
+    const int column = left + (right - left + 1 - zolta_logo::Width()) / 2;
+    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { canvas.Put(column + dx, row + dy, ch, fg); });
+    return column;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,17 +231,9 @@ struct Nfo {
     }
     void Logo()
     {
-        // The block letters in shades instead of colours: solid at the top, fading downwards.
-        Canvas canvas(6);
-        const int gap = 2, width = WordWidth(gap);
-        DrawZolta(canvas, (80 - width) / 2 + 1, 1, gap, [](int) { return 7; }, [](int) { return 7; });
-        for (int r = 1; r <= 6; ++r) {
-            std::string line;
-            for (int x = 1; x <= 80; ++x) {
-                std::uint8_t ch = canvas.At(x, r).Ch;
-                if (ch == Full && r >= 5) ch = r == 5 ? DarkShade : MediumShade;
-                line.push_back(static_cast<char>(ch));
-            }
+        const int indent = (80 - zolta_logo::Width()) / 2;
+        for (int r = 0; r < zolta_logo::Rows; ++r) {
+            std::string line = std::string(static_cast<std::size_t>(indent), ' ') + zolta_logo::Row(r);
             while (!line.empty() && line.back() == ' ') line.pop_back();
             Lines.push_back(line);
         }
@@ -538,125 +495,162 @@ std::string Newsletter()
     return nfo.Bytes();
 }
 
-// 'Dusk': the logo over a starfield and a sunset, for 25 rows.
+// 'Dusk': the logo in a purple sky over a setting sun and the sea, for 25 rows.
 std::string Dusk()
 {
     Canvas canvas(25);
-    // Stars, some of them blinking.
-    const int stars[][3] = {{4, 1, 0},   {13, 2, 1},  {22, 1, 0},  {31, 2, 0},  {39, 1, 1},  {47, 2, 0},
-                            {56, 1, 0},  {63, 2, 1},  {71, 1, 0},  {78, 2, 0},  {3, 5, 0},   {77, 6, 1},
-                            {2, 9, 0},   {78, 9, 0},  {12, 12, 1}, {68, 12, 0}, {6, 14, 0},  {74, 15, 1},
-                            {20, 15, 0}, {59, 14, 0}, {30, 12, 0}, {50, 11, 1}};
+    // The sky darkens upwards: bands of shades from red over magenta into the night.
+    struct Band {
+        int Row;
+        std::uint8_t Ch, At;
+    };
+    const Band bands[] = {
+        {12, LightShade, 0x01}, {13, LightShade, 0x05}, {14, MediumShade, 0x05}, {15, DarkShade, 0x05},
+        {16, LightShade, 0x54}, {17, MediumShade, 0x54},
+    };
+    for (const Band& band : bands)
+        for (int x = 1; x <= 79; ++x) {
+            // The upper bands thin out into single specks.
+            if (band.Row == 12 && (x * 7 + 3) % 5 != 0) continue;
+            if (band.Row == 13 && x % 2 != 0) continue;
+            canvas.Put(x, band.Row, band.Ch, band.At);
+        }
+    // Stars in the night above, a few of them blinking.
+    const int stars[][3] = {{4, 1, 0},  {13, 8, 1}, {22, 1, 0},  {31, 9, 0},  {39, 1, 1},  {47, 10, 0},
+                            {56, 1, 0}, {63, 9, 1}, {71, 1, 0},  {78, 8, 0},  {3, 5, 0},   {2, 10, 0},
+                            {77, 6, 1}, {9, 11, 0}, {70, 11, 0}, {26, 11, 1}, {52, 11, 0}, {17, 10, 0}};
     for (const auto& s : stars)
         canvas.Put(s[0], s[1], s[2] ? '*' : (s[0] % 3 ? 250 : 249),
                    static_cast<std::uint8_t>(s[2] ? 128 + 15 : (s[0] % 2 ? 8 : 7)));
 
-    // The logo, magenta to pink to white.
-    const int gap = 2, width = WordWidth(gap);
-    const std::uint8_t rows[6] = {15, 13, 13, 5, 5, 5};
-    const std::uint8_t edges[6] = {13, 5, 5, 8, 8, 8};
-    DrawZolta(canvas, (80 - width) / 2 + 1, 3, gap, [&](int r) { return rows[r]; }, [&](int r) { return edges[r]; });
-    canvas.Centre(10, "·∙-──── a r t   &   c o d e   s i n c e   1 9 9 3 ────-∙·", 8);
-    canvas.Centre(10, "a r t   &   c o d e   s i n c e   1 9 9 3", 7);
+    DrawLogo(canvas, 2, zolta_logo::Magenta);
+    canvas.Centre(9, "·∙-──── a r t   &   c o d e   s i n c e   1 9 9 3 ────-∙·", 8);
+    canvas.Centre(9, "a r t   &   c o d e   s i n c e   1 9 9 3", 13);
 
-    // The sun sinks behind the sea: a half-block disc in yellow and red, cut by the horizon.
-    const int cx = 40, cy = 32;  // centre in half-cell pixels
+    // The sun sinks behind the sea: a half-block disc from white-hot to deep red, cut by the
+    // stripes of a setting sun; its edge glows in shades.
+    const int cx = 40, cy = 35;  // centre in half-cell pixels; the sea starts at pixel 34
     for (int py = 22; py < 34; ++py) {
-        for (int x = 1; x <= 80; ++x) {
-            const int dx = (x - cx) * 9 / 15;  // cells are about twice as tall as wide
-            const int dy = py - cy;
-            if (dx * dx + dy * dy > 81) continue;
-            const int row = py / 2 + 1;
-            const std::uint8_t colour = py < 26 ? 14 : py < 30 ? 12 : 4;
-            Cell& cell = canvas.At(x, row);
-            const bool top = py % 2 == 0;
-            // Gaps every few pixel rows make the stripes of a setting sun.
-            if (py == 27 || py == 31) continue;
-            if (cell.Ch == ' ' || cell.Ch == 250 || cell.Ch == 249 || cell.Ch == '*')
-                cell = {top ? Upper : Lower, colour};
-            else if ((cell.Ch == Upper && !top) || (cell.Ch == Lower && top))
-                cell = {Full, colour};
-        }
-    }
-    // The sea: rows of shades in blue and cyan with the sun's reflection.
-    for (int row = 18; row <= 23; ++row) {
+        if (py == 29 || py == 32) continue;
         for (int x = 1; x <= 79; ++x) {
-            const int d = x > 40 ? x - 40 : 40 - x;
-            const bool glint = d < 12 - (row - 18) * 2 && (x + row) % 3 != 0;
-            if (glint) {
-                const std::uint8_t colour = row < 20 ? 14 : row < 22 ? 12 : 4;
-                canvas.Put(x, row, (x + row) % 2 ? 196 : 205, static_cast<std::uint8_t>(0x10 + colour));
+            const int dx = (x - cx) * 9 / 17;  // cells are about twice as tall as wide
+            const int dy = py - cy;
+            const int d2 = dx * dx + dy * dy;
+            if (d2 > 156) continue;
+            const int row = py / 2 + 1;
+            const std::uint8_t colour = py < 24 ? 15 : py < 27 ? 14 : py < 31 ? 12 : 4;
+            Cell& cell = canvas.At(x, row);
+            const std::uint8_t sky = static_cast<std::uint8_t>(cell.At >> 4 & 7);
+            const bool top = py % 2 == 0;
+            if (d2 > 132) {
+                // The rim: a shade over the sky.
+                cell = {top ? MediumShade : LightShade, static_cast<std::uint8_t>(sky << 4 | (colour == 15 ? 14 : colour))};
                 continue;
             }
-            const std::uint8_t shade = row < 20 ? DarkShade : row < 22 ? MediumShade : LightShade;
-            canvas.Put(x, row, shade, static_cast<std::uint8_t>(row < 21 ? 0x10 + 9 : 0x10 + 1));
+            if ((cell.Ch == Upper && !top) || (cell.Ch == Lower && top))
+                cell = {Full, static_cast<std::uint8_t>(sky << 4 | colour)};
+            else if (cell.Ch == Upper || cell.Ch == Lower || cell.Ch == Full)
+                continue;
+            else
+                cell = {top ? Upper : Lower, static_cast<std::uint8_t>(sky << 4 | colour)};
         }
     }
-    canvas.Text(3, 24, "dusk", 8);
+    // The sea: deep blue shades darkening towards the shore, the sun's glitter in the middle.
+    for (int row = 18; row <= 23; ++row) {
+        const int depth = row - 18;
+        for (int x = 1; x <= 79; ++x) {
+            const int d = x > 40 ? x - 40 : 40 - x;
+            const bool glint = d < 13 - depth * 2 && (x * 3 + row * 5) % 4 != 0;
+            if (glint) {
+                const std::uint8_t colour = depth < 2 ? 14 : depth < 4 ? 12 : 4;
+                canvas.Put(x, row, (x + row) % 3 ? Upper : 196, static_cast<std::uint8_t>(0x10 + colour));
+                continue;
+            }
+            static constexpr std::uint8_t shades[6] = {DarkShade, MediumShade, LightShade, DarkShade, MediumShade, LightShade};
+            static constexpr std::uint8_t colours[6] = {0x19, 0x19, 0x19, 0x01, 0x01, 0x01};
+            canvas.Put(x, row, shades[depth], colours[depth]);
+        }
+    }
+    canvas.Text(3, 24, "dusk", 13);
     canvas.Text(8, 24, "∙", 5);
-    canvas.Text(10, 24, "ansi by Quill/zolta", 7);
-    canvas.Text(66, 24, "zolta 1996", 13);
+    canvas.Text(10, 24, "ansi by Quill/zolta", 8);
+    canvas.Text(62, 24, "·∙-─", 8);
+    canvas.Text(67, 24, "zolta 1996", 5);
     return EncodeAnsi(canvas, 25);
 }
 
-// 'Tower': a tall piece for the 50-row mode.
+// 'Tower': a tall piece for the 50-row mode. A lit tower, one floor for every release, its
+// light falling from the left, and its reflection in the harbour.
 std::string Tower()
 {
     Canvas canvas(47);
-    const int gap = 2, width = WordWidth(gap);
-    const std::uint8_t rows[6] = {15, 11, 11, 9, 9, 1};
-    const std::uint8_t edges[6] = {11, 3, 3, 1, 1, 1};
-    DrawZolta(canvas, (80 - width) / 2 + 1, 2, gap, [&](int r) { return rows[r]; }, [&](int r) { return edges[r]; });
+    DrawLogo(canvas, 2, zolta_logo::Blue);
+    canvas.Centre(9, "·∙-──── t h e   t o w e r ────-∙·", 8);
     canvas.Centre(9, "t h e   t o w e r", 11);
 
-    // The tower: a stack of framed floors narrowing upwards, each a release.
     struct Floor {
         std::string_view Name, Note;
-        std::uint8_t Colour;
         bool Fresh;
     };
     const Floor floors[] = {
-        {"ZT-01", "the Zolta Times, issue one", 11, true},    {"ZVU 2.1", "viewer with slides and 50 rows", 9, true},
-        {"ZLTAPP", "the application generator", 3, true},     {"WiNTER", "artpack, 14 pieces", 9, false},
-        {"ZLTA-LOG", "logos for boards, free to use", 11, false}, {"TiLDE-01", "Tilde's first music disk", 9, false},
-        {"iN4", "a 4k intro for brave sound cards", 3, false}, {"SiXTEEN", "our first artpack", 1, false},
+        {"ZT-01", "the Zolta Times, issue one", true},   {"ZVU 2.1", "viewer with slides and 50 rows", true},
+        {"ZLTAPP", "the application generator", true},    {"WiNTER", "artpack, 14 pieces", false},
+        {"ZLTA-LOG", "logos for boards, free to use", false}, {"TiLDE-01", "Tilde's first music disk", false},
+        {"iN4", "a 4k intro for brave sound cards", false}, {"SiXTEEN", "our first artpack", false},
     };
-    // The spire with its blinking light.
-    canvas.Put(40, 10, '*', 128 + 15);
-    canvas.Put(41, 10, '*', 128 + 15);
-    canvas.Put(40, 11, 179, 7);
-    canvas.Put(41, 11, 179, 7);
-    int row = 12;
-    int half = 20;
-    for (const Floor& floor : floors) {
-        const int left = 40 - half, right = 41 + half;
-        const std::uint8_t frame = floor.Colour;
-        canvas.Put(left, row, 218, frame);
-        canvas.Put(right, row, 191, frame);
-        canvas.Put(left, row + 2, 192, frame);
-        canvas.Put(right, row + 2, 217, frame);
-        for (int x = left + 1; x < right; ++x) {
-            canvas.Put(x, row, 196, frame);
-            canvas.Put(x, row + 2, 196, frame);
+    // Lit and shaded colours from the top floor down: the tower darkens towards the water.
+    const std::uint8_t lit[8] = {15, 11, 11, 11, 9, 9, 9, 1};
+    const std::uint8_t dim[8] = {11, 3, 3, 3, 1, 1, 1, 1};
+    const int centre = 20;
+
+    // The spire and its blinking warning light.
+    canvas.Put(centre, 11, '*', 128 + 12);
+    canvas.Put(centre, 12, Lower, 7);
+    canvas.Put(centre - 1, 13, Lower, 15);
+    canvas.Put(centre, 13, Full, 11);
+    canvas.Put(centre + 1, 13, Lower, 3);
+
+    int row = 14;
+    for (int f = 0; f < 8; ++f) {
+        const int half = 2 + f;
+        for (int r = row; r < row + 3; ++r) {
+            const int left = centre - half, right = centre + half;
+            for (int x = left; x <= right; ++x) {
+                // Lit face, then darker shades towards the right edge.
+                const int from = x - left, width = right - left + 1;
+                std::uint8_t ch = Full, at = lit[f];
+                if (from * 3 >= width * 2) ch = from == width - 1 ? LightShade : MediumShade, at = dim[f];
+                else if (from * 3 >= width) ch = DarkShade, at = lit[f];
+                if (r == row) ch = from == 0 ? Lower : ch == Full ? Lower : ch, at = r == row && ch == Lower ? lit[f] : at;
+                canvas.Put(x, r, ch, at);
+            }
+            // A row of windows on the middle row of each floor, some of them lit.
+            if (r == row + 1)
+                for (int x = left + 1; x < right; x += 2)
+                    canvas.Put(x, r, 254, (x * 7 + f * 3) % 5 < 3 ? 14 : 8);
         }
-        canvas.Put(left, row + 1, 179, frame);
-        canvas.Put(right, row + 1, 179, frame);
-        canvas.Text(left + 2, row + 1, floor.Name, 15);
-        canvas.Text(left + 11, row + 1, floor.Note, 7);
-        if (floor.Fresh) canvas.Text(right + 2, row + 1, "new!", 128 + 14);
-        // Light falls from the left: a shade column beside every floor.
-        canvas.Put(left - 1, row + 1, LightShade, 8);
-        canvas.Put(left - 2, row + 1, LightShade, 8);
+        // The release on this floor, led to by a dotted line.
+        const int labelRow = row + 1;
+        for (int x = centre + half + 2; x < 37; ++x) canvas.Put(x, labelRow, x % 2 ? 250 : 249, 8);
+        if (floors[f].Fresh) canvas.Text(32, labelRow, " new!", 128 + 14);
+        canvas.Text(38, labelRow, floors[f].Name, 15);
+        canvas.Text(48, labelRow, floors[f].Note, 7);
         row += 3;
-        half += 2;
     }
-    // The ground the tower stands on, and its reflection.
-    for (int x = 4; x <= 77; ++x) canvas.Put(x, row, Upper, 8);
-    for (int r = row + 1; r <= row + 5; ++r)
-        for (int x = 10 + (r - row) * 4; x <= 71 - (r - row) * 4; ++x)
-            canvas.Put(x, r, r - row < 3 ? MediumShade : LightShade, static_cast<std::uint8_t>(r - row < 3 ? 1 : 8));
-    canvas.Centre(row + 7, "·∙-─── every floor is a release: climb up for the newest ───-∙·", 8);
-    canvas.Centre(row + 9, "tower ∙ ansi by Fennec/zolta ∙ 1996", 3);
+    // The quay, and the tower upside down in the water, fading.
+    for (int x = 3; x <= 78; ++x) canvas.Put(x, row, Upper, 8);
+    for (int r = 1; r <= 6; ++r) {
+        const int f = 8 - (r + 2) / 3;  // the floor mirrored in this row
+        const int half = 2 + f;
+        for (int x = centre - half; x <= centre + half; ++x) {
+            if ((x + r) % 2 && r > 3) continue;
+            canvas.Put(x, row + r, r <= 3 ? MediumShade : LightShade, (x + r) % 4 == 0 ? 3 : 1);
+        }
+        // Ripples across the harbour.
+        for (int x = 34 + r * 2; x <= 76 - r * 2; x += 5 + r) canvas.Put(x, row + r, 196, r < 4 ? 1 : 8);
+    }
+    canvas.Centre(row + 8, "·∙-─── every floor is a release: climb up for the newest ───-∙·", 8);
+    canvas.Centre(row + 10, "tower ∙ ansi by Fennec/zolta ∙ 1996", 3);
     return EncodeAnsi(canvas, 50);
 }
 
