@@ -34,6 +34,18 @@ protected:
     std::filesystem::path Directory;
 };
 
+// The list screen has finished sliding in: mid-slide the first entry can already be seen, but
+// away from its own columns.
+bool ListSettled(e2e::PtyTerminal& terminal)
+{
+    auto textAt = [&](int column, std::u32string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (terminal.CellAt(column + static_cast<int>(i), 10).Glyph != text[i]) return false;
+        return true;
+    };
+    return textAt(3, U"DiSTRO.ANS") && textAt(19, U"Distro ad by Orbis") && terminal.CellAt(1, 25).Glyph == U' ';
+}
+
 TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
 {
     e2e::PtyOptions options;
@@ -44,9 +56,7 @@ TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
 
     // The list screen, after its slide: the status line and the first entry highlighted.
     ASSERT_TRUE(terminal.WaitForText("Display Mode:", 25, 10s)) << terminal.ScreenText();
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(10).find("DiSTRO.ANS") != std::string::npos &&
-                                              terminal.CellAt(1, 25).Glyph == U' '; }, 10s))
-        << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitFor([&] { return ListSettled(terminal); }, 10s)) << terminal.ScreenText();
     EXPECT_NE(terminal.RowText(10).find("Distro ad by Orbis"), std::string::npos) << terminal.RowText(10);
     EXPECT_NE(terminal.RowText(11).find("GREETS.NFO"), std::string::npos) << terminal.RowText(11);
     // The blue bar on the selection (in whatever shade of blue the terminal backend picks).
@@ -69,8 +79,7 @@ TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
     // A key ends the display and the list slides back in.
     terminal.Type(" ");
     ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(25).find("Display Mode:") != std::string::npos &&
-                                              terminal.RowText(10).find("DiSTRO.ANS") != std::string::npos &&
-                                              terminal.CellAt(1, 25).Glyph == U' '; }, 10s))
+                                              ListSettled(terminal); }, 10s))
         << terminal.ScreenText();
 
     terminal.Type(e2e::XtermKey("Esc"));
