@@ -92,8 +92,13 @@ void ScrollUp(DisplayState& state)
 
 void NewLine(DisplayState& state)
 {
-    state.Column = 1;
     if (AtLineEnd(state.Input)) SkipLineEnd(state.Input);
+    NextRow(state);
+}
+
+void NextRow(DisplayState& state)
+{
+    state.Column = 1;
     if (state.Row == state.Rows) {
         ScrollUp(state);
         ++state.LinesSincePause;
@@ -173,10 +178,14 @@ void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows)
             }
         }
 
-        NewLine(state);
         if (carried) {
+            // The line goes on in the next row, as a line of 81 characters would: its line end
+            // is still to come and ends that row.
+            NextRow(state);
             PutCell(state, state.Column, state.Row, carriedCharacter);
             ++state.Column;
+        } else {
+            NewLine(state);
         }
     }
 

@@ -19,6 +19,8 @@ std::uint16_t VideoSegment();
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character);
 void ScrollUp(DisplayState& state);
 void NewLine(DisplayState& state);
+// NewLine without taking a line end: the row is full but its line goes on.
+void NextRow(DisplayState& state);
 void PausePrompt(DisplayState& state);
 
 // The pause marker: nine cells on the bottom row, columns 36..44, in four colour phases.

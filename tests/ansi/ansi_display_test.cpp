@@ -49,10 +49,11 @@ std::vector<FileCase> FileCases()
         {"a 26 right after ESC is consumed", "a\x1b\x1a" "b", {"a\x1b\x1a" "b"}},
         {"ESC followed by A shows both", "\x1b" "Az", {"\x1b" "Az"}, {{1, 1, 7}, {2, 1, 7}}},
         {"ESC at the physical end", "ab\x1b", {"ab\x1b\x1a"}},
-        // The pair starting in column 80: its second character opens the next row.
+        // The pair starting in column 80: its second character opens the next row, and the line
+        // goes on there as a line of 81 characters would.
         {"ESC pair in column 80", Repeat('a', 79) + "\x1bQr\r\ns", {Repeat('a', 79) + "\x1b", "Qr", "s"}},
         {"ESC pair in column 80 before a line end", Repeat('a', 79) + "\x1bQ\r\ns",
-         {Repeat('a', 79) + "\x1b", "Qs"}},
+         {Repeat('a', 79) + "\x1b", "Q", "s"}},
         {"ESC pair in column 79 fills the row", Repeat('a', 78) + "\x1bQ\r\ns", {Repeat('a', 78) + "\x1bQ", "s"}},
         {"colours", "\x1b[1;33mA\x1b[44mB\x1b[0mC\x1b[5;31mD\x1b[7mE", {"ABCDE"},
          {{1, 1, 0x0E}, {2, 1, 0x1E}, {3, 1, 0x07}, {4, 1, 0x84}, {5, 1, 0x70}}},
