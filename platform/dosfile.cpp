@@ -332,20 +332,7 @@ void TakeNext(SearchRecord& record)
     ++record.Next;
 }
 
-// --- text reading without counting (the tests of end of line and end of file) -----------------
-
-int Peek(DosFile& file, int& byte)
-{
-    if (file.Position >= file.Filled) {
-        if (int e = RefillFile(file)) return e;
-        if (file.Position >= file.Filled) {
-            byte = -1;
-            return 0;
-        }
-    }
-    byte = file.Buffer[file.Position];
-    return 0;
-}
+// --- text reading -------------------------------------------------------------------------------
 
 int CheckReadable(const DosFile& file)
 {
@@ -578,7 +565,7 @@ int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out)
     if (int e = CheckReadable(file)) return e;
     while (out.size() < maxCount) {
         int byte;
-        if (int e = Peek(file, byte)) return e;
+        if (int e = PeekUncounted(file, byte)) return e;
         if (byte < 0 || byte == 13 || byte == 26) break;
         out += static_cast<char>(byte);
         ++file.Position;
@@ -592,13 +579,13 @@ int SkipRestOfLine(DosFile& file)
     if (int e = CheckReadable(file)) return e;
     for (;;) {
         int byte;
-        if (int e = Peek(file, byte)) return e;
+        if (int e = PeekUncounted(file, byte)) return e;
         if (byte < 0 || byte == 26) return 0;
         ++file.Position;
         if (byte == 13) break;
     }
     int byte;
-    if (int e = Peek(file, byte)) return e;
+    if (int e = PeekUncounted(file, byte)) return e;
     if (byte == 10) ++file.Position;
     return 0;
 }
@@ -608,7 +595,7 @@ int AtEndOfFile(DosFile& file, bool& atEnd)
     atEnd = true;
     if (int e = CheckReadable(file)) return e;
     int byte;
-    if (int e = Peek(file, byte)) return e;
+    if (int e = PeekUncounted(file, byte)) return e;
     atEnd = byte < 0 || byte == 26;
     return 0;
 }
@@ -618,7 +605,7 @@ int AtEndOfLine(DosFile& file, bool& atEnd)
     atEnd = true;
     if (int e = CheckReadable(file)) return e;
     int byte;
-    if (int e = Peek(file, byte)) return e;
+    if (int e = PeekUncounted(file, byte)) return e;
     atEnd = byte < 0 || byte == 26 || byte == 13;
     return 0;
 }

@@ -80,11 +80,9 @@ std::string HostPathForDosName(std::string_view name);
 extern bool FileFailureInjectionActive;  // set while a test has armed a failure
 int InjectedReadFailure();               // counts one read; non-zero when it is to fail
 
-inline int PeekNextByte(DosFile& file, int& byte)
+// The next byte without counting it as a read (the end-of-line and end-of-file tests).
+inline int PeekUncounted(DosFile& file, int& byte)
 {
-    if (FileFailureInjectionActive) {
-        if (int e = InjectedReadFailure()) return e;
-    }
     if (file.Position >= file.Filled) {
         if (int e = RefillFile(file)) return e;
         if (file.Position >= file.Filled) {
@@ -94,6 +92,14 @@ inline int PeekNextByte(DosFile& file, int& byte)
     }
     byte = file.Buffer[file.Position];
     return 0;
+}
+
+inline int PeekNextByte(DosFile& file, int& byte)
+{
+    if (FileFailureInjectionActive) {
+        if (int e = InjectedReadFailure()) return e;
+    }
+    return PeekUncounted(file, byte);
 }
 
 inline int ReadNextByte(DosFile& file, int& byte)
