@@ -176,11 +176,11 @@ std::string EncodeAnsi(const Canvas& canvas, int screenRows)
 // ---------------------------------------------------------------------------------------------
 // The group's logo (the same letters as the programs' screens).
 
-// Draws the logo with its top at row, centred between left and right.
-int DrawLogo(Canvas& canvas, int row, const zolta_logo::Gradient& gradient, int left = 1, int right = 80)
+// Draws the logo with its top at row, centred on the page; the shadow takes the row below it.
+int DrawLogo(Canvas& canvas, int row, const zolta_logo::Gradient& gradient, bool shadow = true)
 {
-    const int column = left + (right - left + 1 - zolta_logo::Width()) / 2;
-    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { canvas.Put(column + dx, row + dy, ch, fg); });
+    const int column = 1 + (80 - zolta_logo::Width()) / 2;
+    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { canvas.Put(column + dx, row + dy, ch, fg); }, shadow);
     return column;
 }
 
@@ -417,9 +417,9 @@ std::string Newsletter()
              "boards, a short guide to drawing with half blocks, and the release list.");
     nfo.Heading("The Story Of The Viewer");
     nfo.Para("Cobalt wrote the first ZOLTAVU in one weekend in 1994 because every other viewer either "
-             "ignored blink or ate our cursor movements. The first version had no list file and no "
-             "slides; it showed one file and quit. Version two read ZOLTAVU.LST so that the sysops "
-             "could describe each file in two columns, and it learned to slide screens in from four "
+             "ignored blink or ate our cursor movements. The beta had no list file and no slides; it "
+             "showed one file and quit. ZOLTAVU v1.0, the one in this pack, reads ZOLTAVU.LST so "
+             "that the sysops can describe each file in two columns, and slides screens in from four "
              "sides, one row or column per frame.");
     nfo.Line();
     nfo.Para("The 50 line mode came last. Press F2 in the list to switch, and the tall pieces of this "
@@ -448,7 +448,7 @@ std::string Newsletter()
         " 1.  ZLTA-16.ZIP ........ Sixteen, our first pack ............ 412 dl",
         " 2.  ZLTA-IN4.ZIP ....... the 4k intro ....................... 377 dl",
         " 3.  ZLTA-WNT.ZIP ....... Winter pack ........................ 301 dl",
-        " 4.  ZVU-V2.ZIP ......... ZOLTAVU version two ................ 288 dl",
+        " 4.  ZVU-BETA.ZIP ....... the ZOLTAVU beta ................... 288 dl",
         " 5.  TILDE-01.ZIP ....... Tilde's first music disk ........... 240 dl",
         " 6.  QUILL-FN.ZIP ....... Quill's font collection ............ 199 dl",
         " 7.  ZLTA-LOG.ZIP ....... logos for boards, free to use ...... 187 dl",
@@ -524,8 +524,8 @@ std::string Dusk()
                    static_cast<std::uint8_t>(s[2] ? 128 + 15 : (s[0] % 2 ? 8 : 7)));
 
     DrawLogo(canvas, 2, zolta_logo::Magenta);
-    canvas.Centre(9, "·∙-──── a r t   &   c o d e   s i n c e   1 9 9 3 ────-∙·", 8);
-    canvas.Centre(9, "a r t   &   c o d e   s i n c e   1 9 9 3", 13);
+    canvas.Centre(8, "·∙-──── a r t   &   c o d e   s i n c e   1 9 9 3 ────-∙·", 8);
+    canvas.Centre(8, "a r t   &   c o d e   s i n c e   1 9 9 3", 13);
 
     // The sun sinks behind the sea: a half-block disc from white-hot to deep red, cut by the
     // stripes of a setting sun; its edge glows in shades.
@@ -585,15 +585,15 @@ std::string Tower()
 {
     Canvas canvas(47);
     DrawLogo(canvas, 2, zolta_logo::Blue);
-    canvas.Centre(9, "·∙-──── t h e   t o w e r ────-∙·", 8);
-    canvas.Centre(9, "t h e   t o w e r", 11);
+    canvas.Centre(8, "·∙-──── t h e   t o w e r ────-∙·", 8);
+    canvas.Centre(8, "t h e   t o w e r", 11);
 
     struct Floor {
         std::string_view Name, Note;
         bool Fresh;
     };
     const Floor floors[] = {
-        {"ZT-01", "the Zolta Times, issue one", true},   {"ZVU 2.1", "viewer with slides and 50 rows", true},
+        {"ZT-01", "the Zolta Times, issue one", true},   {"ZOLTAVU", "v1.0, with slides and 50 rows", true},
         {"ZLTAPP", "the application generator", true},    {"WiNTER", "artpack, 14 pieces", false},
         {"ZLTA-LOG", "logos for boards, free to use", false}, {"TiLDE-01", "Tilde's first music disk", false},
         {"iN4", "a 4k intro for brave sound cards", false}, {"SiXTEEN", "our first artpack", false},
@@ -659,27 +659,26 @@ std::string Tower()
 std::string Advert()
 {
     Canvas canvas(25);
-    // A double frame in cyan with a shadow.
-    const int left = 8, right = 72, top = 3, bottom = 20;
-    for (int x = left; x <= right; ++x) {
-        canvas.Put(x, top, 205, 11);
-        canvas.Put(x, bottom, 205, 3);
-        canvas.Put(x + 1, bottom + 1, Upper, 8);
+    // The group's letters over a reverse-cyan name band, rounded off with half blocks and
+    // faded in shades at its ends.
+    DrawLogo(canvas, 2, zolta_logo::Cyan, false);
+    canvas.Centre(7, "·∙-──── w o r l d   h e a d q u a r t e r s ────-∙·", 8);
+    canvas.Centre(7, "w o r l d   h e a d q u a r t e r s", 11);
+    for (int x = 4; x <= 76; ++x) {
+        canvas.Put(x, 8, Lower, 3);
+        canvas.Put(x, 9, ' ', 0x30);
+        canvas.Put(x, 10, Upper, 3);
     }
-    for (int y = top; y <= bottom; ++y) {
-        canvas.Put(left, y, 186, y < 12 ? 11 : 3);
-        canvas.Put(right, y, 186, y < 12 ? 11 : 3);
-        canvas.Put(right + 1, y + 1, Full, 8);
+    const std::uint8_t fade[3] = {LightShade, MediumShade, DarkShade};
+    for (int i = 0; i < 3; ++i) {
+        canvas.Put(1 + i, 9, fade[i], 3);
+        canvas.Put(79 - i, 9, fade[i], 3);
+        canvas.Put(4 + i, 9, fade[2 - i], 0x3B);
+        canvas.Put(76 - i, 9, fade[2 - i], 0x3B);
     }
-    canvas.Put(left, top, 201, 11);
-    canvas.Put(right, top, 187, 11);
-    canvas.Put(left, bottom, 200, 3);
-    canvas.Put(right, bottom, 188, 3);
-    // Title bar in reverse colours.
-    for (int x = left + 2; x <= right - 2; ++x) canvas.Put(x, top + 2, ' ', 0x30);
-    canvas.Centre(top + 2, "T H E   G L A S S   H A R B O U R", 0x30 + 15, left + 2, right - 2);
-    canvas.Centre(top + 4, "Zolta World Headquarters", 11, left, right);
-    canvas.Centre(top + 5, "·∙-─────────────────────────────────-∙·", 8, left, right);
+    canvas.Centre(9, "T H E   G L A S S   H A R B O U R", 0x30 + 15);
+
+    // The board's particulars on the left, captions in cyan led by dots to the values.
     struct Item {
         std::string_view Key, Value;
     };
@@ -692,15 +691,65 @@ std::string Advert()
         {"Files", "every Zolta release, art from all over"},
         {"Messages", "art critique, coding, trackers"},
     };
-    int y = top + 7;
+    int y = 13;
     for (const Item& item : items) {
-        int x = canvas.Text(left + 6, y, item.Key, 3);
-        while (x < left + 19) canvas.Put(x++, y, 250, 8);
-        canvas.Text(x + 1, y, item.Value, 15);
+        canvas.Put(3, y, 254, 1);
+        int x = canvas.Text(5, y, item.Key, 3);
+        for (; x < 17; ++x) canvas.Put(x, y, x % 2 ? 250 : 249, 8);
+        canvas.Text(18, y, item.Value, 15);
         ++y;
     }
-    canvas.Centre(bottom - 2, "first call? log in as NEW", 128 + 11, left, right);
-    canvas.Centre(22, "distro ad ∙ ansi by Orbis/zolta", 8);
+
+    // A lighthouse on the right: its lamp throws beams over the water, its tower striped
+    // white and red, lit from the left with the shade on its right side.
+    const int c = 67;
+    canvas.Put(c - 1, 11, Lower, 4);
+    canvas.Put(c, 11, Lower, 12);
+    canvas.Put(c + 1, 11, Lower, 4);
+    canvas.Put(c - 2, 12, 222, 6);
+    canvas.Put(c - 1, 12, DarkShade, 14);
+    canvas.Put(c, 12, Full, 128 + 15);
+    canvas.Put(c + 1, 12, DarkShade, 14);
+    canvas.Put(c + 2, 12, 221, 6);
+    for (int d = 3; d <= 16; ++d) {
+        const std::uint8_t colour = d < 6 ? 14 : d < 10 ? 6 : 8;
+        const std::uint8_t ch = d < 6 ? 205 : d < 13 ? 196 : d % 2 ? 250 : 249;
+        canvas.Put(c - d, 12, ch, colour);
+        if (c + d <= 79) canvas.Put(c + d, 12, ch, colour);
+    }
+    canvas.Put(c - 2, 13, Upper, 7);
+    for (int x = c - 1; x <= c + 1; ++x) canvas.Put(x, 13, Full, 7);
+    canvas.Put(c + 2, 13, Upper, 8);
+    for (int r = 14; r <= 19; ++r) {
+        const int half = r < 16 ? 1 : r < 18 ? 2 : 3;
+        const bool red = r == 16 || r == 17;
+        for (int x = c - half; x <= c + half; ++x) {
+            const int from = x - (c - half), width = 2 * half + 1;
+            std::uint8_t ch = Full, at = red ? 12 : 15;
+            if (from == width - 1) ch = DarkShade, at = red ? 4 : 7;
+            else if (from * 3 >= width * 2) at = red ? 4 : 7;
+            canvas.Put(x, r, ch, at);
+        }
+    }
+    canvas.Put(c, 15, 254, 8);  // a window
+    canvas.Put(c, 18, 254, 14);
+    // The rocks it stands on, and the sea around them: a wave line, then the deep in shades.
+    for (int x = c - 6; x <= c + 6; ++x) canvas.Put(x, 20, x < c - 4 || x > c + 4 ? Lower : Full, x < c ? 7 : 8);
+    for (int x = 1; x <= 79; ++x) {
+        if (x < c - 6 || x > c + 6) canvas.Put(x, 20, (x * 5) % 7 < 3 ? Lower : ' ', (x * 5) % 7 ? 0x19 : 0x1B);
+        canvas.Put(x, 21, (x % 5) ? MediumShade : DarkShade, 1);
+    }
+    // The lamp's light in the water.
+    canvas.Put(c - 1, 21, 196, 0x10 + 6);
+    canvas.Put(c, 21, 196, 0x10 + 14);
+    canvas.Put(c + 1, 21, 196, 0x10 + 6);
+
+    // The last row the viewer flows, so the piece ends without a page-full pause.
+    canvas.Text(3, 22, "distro ad", 3);
+    canvas.Text(13, 22, "∙", 8);
+    canvas.Text(15, 22, "ansi by Orbis/zolta", 8);
+    canvas.Text(48, 22, "·∙-─", 8);
+    canvas.Text(53, 22, "first call? log in as NEW", 128 + 11);
     std::string bytes = EncodeAnsi(canvas, 25);
 
     // The record: an end-of-file byte, then fixed fields. The viewer stops at the byte.

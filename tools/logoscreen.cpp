@@ -45,11 +45,12 @@ struct Screen {
     }
 };
 
-// The group's logo on rows 1-6, centred over the columns 14-80 that the artwork may use.
+// The group's logo on rows 2-6, centred over the columns 14-80 that the artwork may use; row 1
+// stays dark so that the letters do not sit on the screen's edge.
 void DrawLogo(Screen& screen)
 {
     const int first = 14 + (67 - zolta_logo::Width()) / 2;
-    zolta_logo::Paint(zolta_logo::Cyan, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { screen.Put(first + dx, 1 + dy, ch, fg); });
+    zolta_logo::Paint(zolta_logo::Cyan, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { screen.Put(first + dx, 2 + dy, ch, fg); });
 }
 
 // The fading rule of rows 8 and 24: dots at the ends, dark grey line, grey, white in the middle.

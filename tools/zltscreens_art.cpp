@@ -153,7 +153,7 @@ void Frame(Canvas& c, int col1, int row1, int col2, int row2, bool doubleLine, s
 void Logo(Canvas& c, int row, const zolta_logo::Gradient& gradient)
 {
     const int col = 41 - (zolta_logo::Width() + 1) / 2;
-    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { c.Cell(col + dx, row + dy, ch, Attr(fg)); });
+    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { c.Cell(col + dx, row + dy, ch, Attr(fg)); }, true);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -308,7 +308,7 @@ Canvas ClosingScreen()
 {
     Canvas c;
     Frame(c, 1, 2, 80, 23, true, Attr(5));
-    Logo(c, 4, zolta_logo::Magenta);
+    Logo(c, 5, zolta_logo::Magenta);
     TitledRule(c, 10, 71, 11, "Thanks For Applying", Attr(13), 8, 5, 13);
     c.Centered(13, "Every saved form waits in this directory as HANDLE.ZLT.", Attr(7));
     c.Centered(14, "Upload yours to one of our boards and a member will get back to you.", Attr(7));

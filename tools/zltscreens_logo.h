@@ -1,7 +1,6 @@
 // The group's block-letter logo, "Zolta", shared by the screen tools and the demo pack so that
-// every screen and piece carries the same letters. Six text rows; strokes are full blocks with
-// half blocks rounding the corners, and the left edge of each stroke is a dark shade (▓) that
-// the painter gives the darker colour of its gradient.
+// every screen and piece carries the same letters: five rows of capitals, lit from the top, each
+// row in its own colour of one family and the shades in the darker colour of that row.
 #pragma once
 
 #include <algorithm>
@@ -12,15 +11,17 @@
 
 namespace zolta_logo {
 
-constexpr int Rows = 6;
+constexpr int Rows = 5;
 
-// The letters, each as wide as its widest row; Art() sets them two columns apart.
+// The letters, each as wide as its widest row; Row() sets them two columns apart. Strokes are
+// two cells wide (a full row for the bars), half blocks round the bowls and step the Z's
+// diagonal, and the ▓ on the left of each upright is its shaded side.
 constexpr std::array<std::array<std::string_view, Rows>, 5> Letters{{
-    {"░▒▓████████████", "         ▄████▀", "       ▄████▀  ", "     ▄████▀    ", "   ▄████▀      ", "░▒▓████████████"},
-    {"           ", "           ", "▄█████████▄", "▓██▌   ▐███", "▓██▌   ▐███", "▀█████████▀"},
-    {"▓███ ", "▓███ ", "▓███ ", "▓███ ", "▓███▄", "▀████"},
-    {"  ▄▄▄▄   ", "  ▓███   ", "▓████████", "  ▓███   ", "  ▓███▄▄ ", "  ▀█████▀"},
-    {"           ", "           ", "▓█████████▄", "▄▄▄▄▄▄▄▐███", "▓██▌   ▐███", "▀██████████"},
+    {"▓███████████", "      ░▄███▀", "   ░▄███▀   ", "░▄███▀      ", "▓███████████"},
+    {" ▄███████▄", "▓██    ▓██", "▓██    ▓██", "▓██    ▓██", " ▀███████▀"},
+    {"▓██       ", "▓██       ", "▓██       ", "▓██       ", "▓█████████"},
+    {"▓██████████", "    ▓██    ", "    ▓██    ", "    ▓██    ", "    ▓██    "},
+    {" ▄███████▄", "▓██    ▓██", "▓█████████", "▓██    ▓██", "▓██    ▓██"},
 }};
 
 // The code page 437 byte of one character of the letters.
@@ -78,9 +79,11 @@ struct Gradient {
     std::array<std::uint8_t, Rows> Shade;
 };
 
-// Calls put(columnOffset, rowOffset, character, foreground) for every inked cell.
+// Calls put(columnOffset, rowOffset, character, foreground) for every inked cell. With a shadow,
+// the row under the letters gets their footprint in dark grey half blocks, one column to the
+// right, as if the light came from above and a little to the left.
 template <class Put>
-void Paint(const Gradient& gradient, Put put)
+void Paint(const Gradient& gradient, Put put, bool shadow = false)
 {
     for (int row = 0; row < Rows; ++row) {
         const std::string bytes = Row(row);
@@ -92,12 +95,18 @@ void Paint(const Gradient& gradient, Put put)
                                                      : gradient.Ink[static_cast<std::size_t>(row)]);
         }
     }
+    if (!shadow) return;
+    const std::string bottom = Row(Rows - 1);
+    for (std::size_t x = 0; x < bottom.size(); ++x) {
+        const auto ch = static_cast<std::uint8_t>(bottom[x]);
+        if (ch != ' ' && ch != 223) put(static_cast<int>(x) + 1, Rows, 223, 8);
+    }
 }
 
 // The families used across the pack.
-constexpr Gradient Blue{{15, 15, 11, 11, 9, 9}, {11, 11, 3, 3, 1, 1}};
-constexpr Gradient Magenta{{15, 15, 13, 13, 5, 5}, {13, 13, 5, 5, 8, 8}};
-constexpr Gradient Grey{{15, 15, 7, 7, 8, 8}, {7, 7, 8, 8, 8, 8}};
-constexpr Gradient Cyan{{15, 11, 11, 3, 3, 9}, {11, 3, 3, 9, 9, 1}};
+constexpr Gradient Blue{{15, 11, 11, 9, 1}, {11, 9, 9, 1, 8}};
+constexpr Gradient Magenta{{15, 13, 13, 5, 5}, {13, 5, 5, 8, 8}};
+constexpr Gradient Grey{{15, 7, 7, 8, 8}, {7, 8, 8, 8, 8}};
+constexpr Gradient Cyan{{15, 11, 11, 3, 3}, {11, 3, 3, 1, 1}};
 
 }  // namespace zolta_logo
