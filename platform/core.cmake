@@ -4,4 +4,5 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/headless.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dosfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ending_report.cpp
 )

@@ -259,6 +259,7 @@ bool RunningExitProcedures = false;
     Present(true);
     if (Backend* b = TheBackend()) b->Shutdown(reason, exitCode);
     if (InRun) throw ProgramEnded{exitCode};
+    if (reason != ShutdownReason::Signal) machine::PrintEndingReport();
     std::fflush(stdout);
     std::exit(exitCode);
 }
@@ -482,6 +483,7 @@ void Reset(Adapter adapter)
     M = Machine{};
     ExitProcedures.clear();
     ErrorLine.clear();
+    ClearEndingReport();
     Ending = false;
     RunningExitProcedures = false;
     SetAdapter(adapter);

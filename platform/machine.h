@@ -43,6 +43,11 @@ bool InProcessRun();
 // Runs the exit procedures still registered, most recent first, each once.
 void RunExitProcedures();
 
+// The text of SetEndingReport, and its printing on stderr in the locale's encoding (Finish does
+// it after the backend's shutdown; a headless run in process keeps it for the test to read).
+const std::string& EndingReport();
+void PrintEndingReport();
+
 // The platform's own 16-bit fold of a file name, used for run-time error locations.
 std::string ErrorLocation(const SourcePlace& where);
 

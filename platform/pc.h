@@ -58,6 +58,15 @@ inline void CheckIo(int dosError, SourcePlace where = SourcePlace::current())
 // the run-time error stop and on a terminating signal, most recent first.
 void AddExitProcedure(void (*procedure)());
 
+// Text for standard error once the display is put back (after the screen, so it stays in the
+// user's scroll-back): code page 437 with '\n' line ends, shown in the locale's encoding, every
+// control code but the line end as its glyph. Printed when the program ends by EndProgram or the
+// run-time error stop, not on a signal. SetEndingReport replaces what was set, AddEndingReport
+// adds to it, ClearEndingReport drops it.
+void SetEndingReport(std::string_view cp437Text);
+void AddEndingReport(std::string_view cp437Text);
+void ClearEndingReport();
+
 // ---------------------------------------------------------------------------------------------
 // Display adapter and video BIOS
 

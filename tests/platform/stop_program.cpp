@@ -26,6 +26,14 @@ int main(int argc, char** argv)
         RunError(argc > 2 ? std::stoi(argv[2]) : 2);
     }
     if (what == "end") EndProgram(3);
+    if (what == "report") {
+        // Code page 437 text, a control byte among it, shown after the display is put back.
+        SetEndingReport("dropped\n");
+        SetEndingReport("Handle: \x84\xDB\x1B[0m\n");
+        AddEndingReport("end\n");
+        if (argc > 2) RunError(5);
+        EndProgram(0);
+    }
     if (what == "echo") {
         // Echoes keys until Esc.
         for (;;) {

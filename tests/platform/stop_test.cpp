@@ -97,6 +97,18 @@ TEST(PlatformStop, EndProgramExitsQuietly)
     EXPECT_EQ(o.Err, "exit procedure ran\n");
 }
 
+TEST(PlatformStop, EndingReportGoesToStandardErrorInTheLocalesEncoding)
+{
+    // ESC shows as its glyph, so nothing of the text can drive the user's terminal.
+    Outcome o = RunProgram("LC_ALL=C.UTF-8", "report");
+    EXPECT_EQ(o.ExitCode, 0);
+    EXPECT_EQ(o.Err, "exit procedure ran\nHandle: ä█←[0m\nend\n");
+    o = RunProgram("LC_ALL=C", "report error");
+    EXPECT_EQ(o.ExitCode, 5);
+    EXPECT_TRUE(IsErrorLine(o.Out.substr(0, o.Out.size() - 1), 5)) << o.Out;
+    EXPECT_EQ(o.Err, "exit procedure ran\nHandle: ???[0m\nend\n");
+}
+
 TEST(PlatformStop, HeadlessProcessTakesKeysFromTheEnvironment)
 {
     Outcome o = RunProgram("ZOLTA_HEADLESS_DUMP=1 ZOLTA_KEYS='ab{Up}\\e'", "echo");
