@@ -20,18 +20,33 @@ constexpr std::string_view ListFileName = "ZOLTAVU.LST";
 
 DosFile ListFile;
 bool ListFileOpen = false;
+std::uint16_t EntryLimit = CatalogLimit;
+std::uint64_t LeftOutCount = 0;
 
 void RemoveTrailingSpaces(std::string& text)
 {
     while (!text.empty() && text.back() == ' ') text.pop_back();
 }
 
-// Looks up and inserts every name the directory search returns for a pattern.
+// Only names strictly between the sentinel names have a place in the list.
+bool HasPlace(std::string_view Name)
+{
+    ShortString<12> EntryName = Name;
+    return NameLess(HeadSentinelName, EntryName.View()) && NameLess(EntryName.View(), TailSentinelName);
+}
+
+// Looks up and inserts every name the directory search returns for a pattern; once the
+// catalogue is full the names that would have gone in are only counted.
 void CatalogPattern(std::string_view Pattern)
 {
     SearchRecord Found;
     int Result = FindFirst(Pattern, DosAttribute::AnyFile, Found);
     while (Result == 0) {
+        if (EntryCount == EntryLimit) {
+            if (HasPlace(Found.Name.View())) ++LeftOutCount;
+            Result = FindNext(Found);
+            continue;
+        }
         ShortString<20> Description1 = " ";
         ShortString<42> Description2 = " ";
         if (ListFilePresent) LookUpDescriptions(Found.Name.View(), Description1, Description2);
@@ -71,8 +86,7 @@ CatalogEntry* FindInsertPosition(std::string_view Name)
 bool InsertEntry(std::string_view Name, std::string_view Description1, std::string_view Description2)
 {
     ShortString<12> EntryName = Name;
-    // Only names strictly between the sentinel names have a place in the list.
-    if (!NameLess(HeadSentinelName, EntryName.View()) || !NameLess(EntryName.View(), TailSentinelName)) return false;
+    if (!HasPlace(EntryName.View())) return false;
 
     CatalogEntry* Position = FindInsertPosition(EntryName.View());
     CatalogEntry* Entry = HeapNew<CatalogEntry>();
@@ -120,10 +134,12 @@ void LookUpDescriptions(std::string_view FileName, ShortString<20>& Description1
     }
 }
 
-bool BuildCatalog()
+bool BuildCatalog(std::uint16_t Limit)
 {
     InitCatalog();
     EntryCount = 0;
+    EntryLimit = Limit;
+    LeftOutCount = 0;
     ListFileOpen = false;
 
     SearchRecord Found;
@@ -135,6 +151,10 @@ bool BuildCatalog()
     if (ListFileOpen) {
         ListFileOpen = false;
         CheckIo(CloseFile(ListFile));
+    }
+    if (LeftOutCount != 0) {
+        AddEndingReport("zoltavu: " + std::to_string(LeftOutCount) + (LeftOutCount == 1 ? " file" : " files") +
+                        " left out of the list (at most " + std::to_string(Limit) + " are shown)\n");
     }
 
     TopEntry = HeadSentinel->Next;

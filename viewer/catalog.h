@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "platform/types.h"
@@ -28,9 +29,15 @@ extern CatalogEntry* TopEntry;
 extern CatalogEntry* SelectedEntry;
 extern CatalogEntry* BottomEntry;
 
+// The most entries the catalogue holds: EntryCount counts them in 16 bits.
+inline constexpr std::uint16_t CatalogLimit = 65535;
+static_assert(CatalogLimit == std::numeric_limits<decltype(EntryCount)>::max(),
+              "EntryCount must count every entry the catalogue can hold, and no more");
+
 // Builds the catalogue of the current directory and sets the three cursors; returns
-// ListFilePresent.
-bool BuildCatalog();
+// ListFilePresent. Names past Limit entries, in search order, are left out, and one line of the
+// ending report says how many. Tests pass a lower Limit to stay quick.
+bool BuildCatalog(std::uint16_t Limit = CatalogLimit);
 
 void InitCatalog();
 

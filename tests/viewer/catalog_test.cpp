@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/machine.h"
 #include "platform/testing.h"
 #include "viewer/catalog.h"
 #include "viewer_test_support.h"
@@ -162,6 +163,45 @@ TEST(ViewerCatalogEntries, InsertCutsFieldsAndPutsEqualNamesFirst)
                           {"B.NFO", "old", "old"},
                       }));
     EXPECT_EQ(position, TailSentinel);
+}
+
+struct LimitCase {
+    int Nfo = 0, Ans = 0;  // how many of each the directory holds
+    std::vector<std::string> Expected;
+    std::string Report;
+};
+
+TEST(ViewerCatalogLimit, NamesPastTheLimitInSearchOrderAreLeftOutAndCounted)
+{
+    // The NFO search comes first, so a full catalogue leaves out ANS files that sort before it.
+    const std::vector<LimitCase> cases = {
+        {3, 0, {"N1.NFO", "N2.NFO", "N3.NFO"}, ""},
+        {4, 0, {"N1.NFO", "N2.NFO", "N3.NFO"}, "zoltavu: 1 file left out of the list (at most 3 are shown)\n"},
+        {6, 0, {"N1.NFO", "N2.NFO", "N3.NFO"}, "zoltavu: 3 files left out of the list (at most 3 are shown)\n"},
+        {2, 1, {"A1.ANS", "N1.NFO", "N2.NFO"}, ""},
+        {2, 3, {"A1.ANS", "N1.NFO", "N2.NFO"}, "zoltavu: 2 files left out of the list (at most 3 are shown)\n"},
+        {4, 2, {"N1.NFO", "N2.NFO", "N3.NFO"}, "zoltavu: 3 files left out of the list (at most 3 are shown)\n"},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Nfo) + " NFO, " + std::to_string(c.Ans) + " ANS");
+        ScratchDirectory directory;
+        for (int i = 1; i <= c.Nfo; ++i) directory.Write("N" + std::to_string(i) + ".NFO", "");
+        for (int i = 1; i <= c.Ans; ++i) directory.Write("A" + std::to_string(i) + ".ANS", "");
+        std::vector<std::string> names;
+        int bottom = -1;
+        std::string report;
+        HeadlessResult result = RunHeadless({}, [&] {
+            BuildCatalog(3);
+            for (const EntryValues& e : CatalogValues()) names.push_back(e.Name);
+            bottom = PlaceOf(BottomEntry);
+            report = machine::EndingReport();
+        });
+        ASSERT_FALSE(result.Ended) << result.ErrorOutput;
+        EXPECT_EQ(names, c.Expected);
+        EXPECT_EQ(EntryCount, c.Expected.size());
+        EXPECT_EQ(bottom, 3);
+        EXPECT_EQ(report, c.Report);
+    }
 }
 
 TEST(ViewerCatalogErrors, UnreadableListFileStopsWithItsError)

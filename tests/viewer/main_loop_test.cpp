@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/machine.h"
 #include "platform/testing.h"
+#include "viewer/catalog.h"
 #include "viewer/list_window.h"
 #include "viewer/main_loop.h"
 #include "viewer_test_support.h"
@@ -271,6 +275,53 @@ TEST(ViewerRun, RunsOnTheMonochromeAdapter)
     EXPECT_EQ(run.Result.Final.VideoMode, 7);
     const std::vector<std::uint8_t> user = UserScreen();
     EXPECT_TRUE(std::equal(user.begin(), user.end(), run.Result.Final.Screen.begin()));
+}
+
+TEST(ViewerRun, AFullCatalogueOf65535EntriesBrowsesToItsLastEntry)
+{
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    ScratchDirectory directory(std::filesystem::is_directory(memory, error) ? memory
+                                                                            : std::filesystem::temp_directory_path());
+    // One file more than the catalogue holds. Host names sort capitals first, so names of B and a
+    // reach the catalogue in falling groups (BBBB first, AAAA last), which keeps the sorted
+    // insertion short; within a group the numbers rise.
+    for (int group = 0; group < 16; ++group) {
+        std::string prefix;
+        for (int bit = 3; bit >= 0; --bit) prefix += (group >> bit & 1) ? 'a' : 'B';
+        for (int number = 0; number < 4096; ++number) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%s%04d.NFO", prefix.c_str(), number);
+            directory.Write(name, "");
+        }
+    }
+    // Down, PgDn to the end of the list, Down past its last entry.
+    std::string script = "{Down}";
+    for (int i = 0; i < 5041; ++i) script += "{PgDn}";
+    for (int i = 0; i < 12; ++i) script += "{Down}";
+    script += "\e";
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    options.TimeLimitMicroseconds = 1000'000'000;
+    ViewerRunOutcome run = RunViewerWith(script, options);
+    ExpectCleanEnd(run);
+    EXPECT_EQ(run.Result.KeysRead, 2u * (1 + 5041 + 12) + 1);
+    EXPECT_EQ(machine::EndingReport(), "zoltavu: 1 file left out of the list (at most 65535 are shown)\n");
+
+    EXPECT_EQ(EntryCount, 65535);
+    EXPECT_EQ(PlaceOf(TopEntry), 65523);
+    EXPECT_EQ(PlaceOf(SelectedEntry), 65535);
+    EXPECT_EQ(PlaceOf(BottomEntry), 65535);
+    EXPECT_EQ(ListScreen.Bytes[CellOffset(2, 22) + 1], 31);
+    std::string last;
+    for (int column = 3; column <= 14; ++column) last += static_cast<char>(ListScreen.Bytes[CellOffset(column, 22)]);
+    EXPECT_EQ(last, "BBBB4095.NFO");
+    // The last name the search returned is the one left out.
+    EXPECT_EQ(HeadSentinel->Next->Name.Str(), "AAAA0000.NFO");
+    const CatalogEntry* entry = HeadSentinel->Next;
+    while (entry != TailSentinel && entry->Name.Str() < "AAAB") entry = entry->Next;
+    EXPECT_EQ(entry->Name.Str(), "AAAB0000.NFO");
+    EXPECT_EQ(entry->Prev->Name.Str(), "AAAA4094.NFO");
 }
 
 TEST(ViewerRun, TheDemoPackBrowsesAndShowsEveryFile)

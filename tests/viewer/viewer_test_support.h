@@ -16,10 +16,11 @@
 // Makes a fresh directory, works in it for the test's lifetime, removes it afterwards.
 class ScratchDirectory {
 public:
-    ScratchDirectory()
+    // base: where to make it; a test of many files picks a memory file system.
+    explicit ScratchDirectory(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
         previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zoltavu-test-XXXXXX").string();
+        std::string pattern = (base / "zoltavu-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
         std::filesystem::current_path(path_);
