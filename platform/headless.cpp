@@ -3,8 +3,10 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -216,6 +218,9 @@ const NamedKey NamedKeys[] = {
     {"Tab", HostKey::Tab, {}},        {"Backspace", HostKey::Backspace, {}},
 };
 
+// The latest virtual time a key script can name.
+constexpr std::int64_t MaxScriptMicroseconds = std::numeric_limits<std::int64_t>::max();
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -286,10 +291,18 @@ std::vector<ScriptedKey> ParseKeyScript(const std::string& script)
             std::string name = script.substr(i + 1, close - i - 1);
             i = close;
             if (name.rfind("Wait ", 0) == 0) {
-                char* end = nullptr;
-                long ms = std::strtol(name.c_str() + 5, &end, 10);
-                if (end == name.c_str() + 5 || *end != '\0' || ms < 0)
-                    throw std::invalid_argument("key script: bad {" + name + "}");
+                // Decimal digits only; the timed point they lead to must still fit its microseconds.
+                const char* first = name.data() + 5;
+                const char* last = name.data() + name.size();
+                std::uint64_t ms = 0;
+                auto [end, error] = std::from_chars(first, last, ms);
+                if (error == std::errc::invalid_argument || end != last)
+                    throw std::invalid_argument("key script: bad {" + name + "}: the wait is a number of milliseconds");
+                const std::uint64_t room = static_cast<std::uint64_t>(MaxScriptMicroseconds - point) / 1000;
+                if (error == std::errc::result_out_of_range || ms > room)
+                    throw std::invalid_argument("key script: {" + name + "} is out of range: the waits of a script " +
+                                                "add up to at most " + std::to_string(MaxScriptMicroseconds / 1000) +
+                                                " ms");
                 point += static_cast<std::int64_t>(ms) * 1000;
                 at = point;
                 continue;
@@ -326,11 +339,13 @@ std::unique_ptr<Backend> CreateHeadlessBackend(std::string& why)
     if (const char* limit = std::getenv("ZOLTA_HEADLESS_TIME_LIMIT"); limit && *limit) {
         char* end = nullptr;
         double seconds = std::strtod(limit, &end);
-        if (*end != '\0' || seconds <= 0) {
-            why = "ZOLTA_HEADLESS_TIME_LIMIT must be a number of seconds";
+        // Also refuses NaN, and limits whose microseconds would not fit the clock (2^63 at most).
+        const double microseconds = seconds * 1e6;
+        if (*end != '\0' || !(seconds > 0) || !(microseconds <= 9223372036854775808.0)) {
+            why = "ZOLTA_HEADLESS_TIME_LIMIT must be a positive number of seconds, at most 9223372036854";
             return nullptr;
         }
-        options.TimeLimitMicroseconds = static_cast<std::uint64_t>(seconds * 1e6);
+        options.TimeLimitMicroseconds = static_cast<std::uint64_t>(microseconds);
     }
     return std::make_unique<HeadlessBackend>(std::move(options), false);
 }

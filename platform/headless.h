@@ -56,7 +56,9 @@ struct RecordedFrame {
 // Backspace; "{Up}", "{Down}", "{Left}", "{Right}", "{Home}", "{End}", "{PgUp}", "{PgDn}",
 // "{Ins}", "{Del}", "{F1}".."{F12}", "{CtrlLeft}", "{CtrlRight}", "{ShiftTab}" the DOS pairs;
 // "{Wait 250}" makes the following keys wait until 250 ms of virtual time after the previous
-// timed point. Used by ZOLTA_KEYS too.
+// timed point (decimal digits only; all the waits of a script add up to at most 2^63 - 1
+// microseconds). Anything else in braces, or a malformed or out-of-range wait, throws
+// std::invalid_argument naming it. Used by ZOLTA_KEYS too.
 std::vector<ScriptedKey> ParseKeyScript(const std::string& script);
 
 // Why a headless run ended: the program ended (EndProgram or the run-time error stop), or the

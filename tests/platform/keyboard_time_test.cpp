@@ -51,6 +51,41 @@ TEST(PlatformKeyScript, WaitTimesCountFromThePreviousTimedPoint)
     EXPECT_EQ(keys[3].AtMicroseconds, 350000);
 }
 
+TEST(PlatformKeyScript, WaitsThatAreNotPlainInRangeNumbersAreRejectedByName)
+{
+    struct BadWait {
+        std::string Script, Named, Reason;
+    };
+    const std::vector<BadWait> cases = {
+        {"{Wait 99999999999999999999}", "{Wait 99999999999999999999}", "out of range"},
+        {"{Wait 9223372036854775807}", "{Wait 9223372036854775807}", "out of range"},
+        {"a{Wait 9223372036854775}b{Wait 1}", "{Wait 1}", "out of range"},
+        {"{Wait 5000000000000000}{Wait 5000000000000000}", "{Wait 5000000000000000}", "out of range"},
+        {"{Wait }", "{Wait }", "number of milliseconds"},
+        {"{Wait -1}", "{Wait -1}", "number of milliseconds"},
+        {"{Wait +5}", "{Wait +5}", "number of milliseconds"},
+        {"{Wait  5}", "{Wait  5}", "number of milliseconds"},
+        {"{Wait 5 }", "{Wait 5 }", "number of milliseconds"},
+        {"{Wait 0x10}", "{Wait 0x10}", "number of milliseconds"},
+        {"{Wait 99999999999999999999ms}", "{Wait 99999999999999999999ms}", "number of milliseconds"},
+    };
+    for (const BadWait& c : cases) {
+        try {
+            ParseKeyScript(c.Script);
+            ADD_FAILURE() << c.Script << " was accepted";
+        } catch (const std::invalid_argument& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.Named), std::string::npos) << c.Script << ": " << message;
+            EXPECT_NE(message.find(c.Reason), std::string::npos) << c.Script << ": " << message;
+        }
+    }
+    // The latest time a script can name is still taken.
+    auto keys = ParseKeyScript("{Wait 0}a{Wait 9223372036854775}b");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].AtMicroseconds, 0);
+    EXPECT_EQ(keys[1].AtMicroseconds, 9223372036854775000);
+}
+
 TEST(PlatformKeyboard, ReadKeyTakesTheScriptInOrderWithExtendedPairsTogether)
 {
     std::vector<std::uint8_t> got;

@@ -151,9 +151,16 @@ TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
     Outcome o = RunProgram("ZOLTA_ADAPTER=hercules", "end");
     EXPECT_EQ(o.ExitCode, 1);
     EXPECT_NE(o.Err.find("ZOLTA_ADAPTER"), std::string::npos);
-    o = RunProgram("ZOLTA_KEYS='{Bogus}'", "end");
-    EXPECT_EQ(o.ExitCode, 1);
-    EXPECT_NE(o.Err.find("{Bogus}"), std::string::npos) << o.Err;
+    for (const char* keys : {"{Bogus}", "{Wait 99999999999999999999}", "{Wait 1e3}"}) {
+        o = RunProgram(std::string("ZOLTA_KEYS='") + keys + "'", "end");
+        EXPECT_EQ(o.ExitCode, 1) << keys;
+        EXPECT_NE(o.Err.find(keys), std::string::npos) << o.Err;
+    }
+    for (const char* limit : {"nan", "inf", "1e300", "-1", "9223372036855"}) {
+        o = RunProgram(std::string("ZOLTA_HEADLESS_TIME_LIMIT=") + limit, "end");
+        EXPECT_EQ(o.ExitCode, 1) << limit;
+        EXPECT_NE(o.Err.find("ZOLTA_HEADLESS_TIME_LIMIT"), std::string::npos) << o.Err;
+    }
 }
 
 }  // namespace
