@@ -84,7 +84,10 @@ struct Machine {
 Machine M;
 std::unique_ptr<Backend> CurrentBackendOwner;
 std::vector<void (*)()> ExitProcedures;
-std::string ErrorLine;
+// The stop's line is formatted in place: it is also how exhausted memory ends the program.
+char ErrorText[64];
+std::size_t ErrorLength = 0;
+std::string ErrorLine;  // RunErrorMessage's copy
 bool InRun = false;
 bool Started = false;
 std::atomic<bool> Ending{false};
@@ -482,6 +485,7 @@ void Reset(Adapter adapter)
     ReleaseHeap();
     M = Machine{};
     ExitProcedures.clear();
+    ErrorLength = 0;
     ErrorLine.clear();
     ClearEndingReport();
     Ending = false;
@@ -547,7 +551,7 @@ void RunExitProcedures()
     if (outer) RunningExitProcedures = false;
 }
 
-std::string ErrorLocation(const SourcePlace& where)
+ErrorPlace ErrorLocation(const SourcePlace& where)
 {
     // A stable place per source file and line, written like a DOS segment:offset.
     std::string_view file = where.file_name();
@@ -557,9 +561,14 @@ std::string ErrorLocation(const SourcePlace& where)
     for (char c : file) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
     std::uint16_t segment = static_cast<std::uint16_t>((hash >> 16) ^ hash);
     std::uint16_t offset = static_cast<std::uint16_t>(where.line());
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
-    return text;
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    ErrorPlace place;
+    for (int i = 0; i < 4; ++i) {
+        place.Text[i] = Hex[(segment >> (12 - 4 * i)) & 15];
+        place.Text[5 + i] = Hex[(offset >> (12 - 4 * i)) & 15];
+    }
+    place.Text[4] = ':';
+    return place;
 }
 
 }  // namespace machine
@@ -596,8 +605,27 @@ void RunError(int errorNumber, SourcePlace where)
 {
     if (!BeginEnding()) EndAgain(errorNumber);
     machine::RunExitProcedures();
-    ErrorLine = "Runtime error " + std::to_string(errorNumber) + " at " + machine::ErrorLocation(where) + ".";
-    WriteText(ErrorLine);
+    // Nothing from here to the backend's shutdown allocates: memory may be exhausted.
+    char number[12];
+    std::size_t digits = 0;
+    unsigned magnitude = errorNumber < 0 ? 0u - static_cast<unsigned>(errorNumber) : static_cast<unsigned>(errorNumber);
+    do {
+        number[sizeof number - 1 - digits++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (errorNumber < 0) number[sizeof number - 1 - digits++] = '-';
+    ErrorLength = 0;
+    auto put = [](std::string_view text) {
+        std::size_t n = std::min(text.size(), sizeof ErrorText - ErrorLength);
+        std::memcpy(ErrorText + ErrorLength, text.data(), n);
+        ErrorLength += n;
+    };
+    put("Runtime error ");
+    put(std::string_view(number + sizeof number - digits, digits));
+    put(" at ");
+    put(machine::ErrorLocation(where).View());
+    put(".");
+    WriteText(RunErrorLine());
     EndLine();
     Finish(ShutdownReason::RunTimeError, errorNumber);
 }
@@ -607,8 +635,14 @@ void AddExitProcedure(void (*procedure)())
     if (procedure) ExitProcedures.push_back(procedure);
 }
 
+std::string_view RunErrorLine()
+{
+    return std::string_view(ErrorText, ErrorLength);
+}
+
 const std::string& RunErrorMessage()
 {
+    ErrorLine.assign(ErrorText, ErrorLength);
     return ErrorLine;
 }
 

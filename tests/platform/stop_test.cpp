@@ -14,6 +14,7 @@ namespace {
 
 struct Outcome {
     int ExitCode = -1;
+    int Signal = 0;  // the signal that killed it, if one did
     std::string Out, Err;
 };
 
@@ -25,16 +26,20 @@ std::string Slurp(const std::string& path)
     return s.str();
 }
 
-Outcome RunProgram(const std::string& environment, const std::string& arguments)
+// Runs the program after the shell commands in setup (limits, a directory to work in), without
+// core dumps; the program replaces the shell, so a death by a signal is seen as such.
+Outcome RunProgram(const std::string& environment, const std::string& arguments, const std::string& setup = "")
 {
     std::string dir = ::testing::TempDir();
     std::string out = dir + "platform_stop_out_" + std::to_string(getpid());
     std::string err = dir + "platform_stop_err_" + std::to_string(getpid());
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ZOLTA_BACKEND=headless " + environment + " '" +
-                          PLATFORM_STOP_PROGRAM + "' " + arguments + " >" + out + " 2>" + err + " </dev/null";
+    std::string command = "ulimit -c 0; " + setup + " exec env -u DISPLAY -u WAYLAND_DISPLAY ZOLTA_BACKEND=headless " +
+                          environment + " '" + PLATFORM_STOP_PROGRAM + "' " + arguments + " >" + out + " 2>" + err +
+                          " </dev/null";
     int status = std::system(command.c_str());
     Outcome o;
     if (WIFEXITED(status)) o.ExitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) o.Signal = WTERMSIG(status);
     o.Out = Slurp(out);
     o.Err = Slurp(err);
     std::remove(out.c_str());
@@ -87,6 +92,25 @@ TEST(PlatformStop, DumpShowsTheFinalScreenThenTheErrorLine)
     }
     EXPECT_EQ(count, 26);  // 25 rows, then the error line
     EXPECT_EQ(last, row2);
+}
+
+TEST(PlatformStop, ExhaustedMemoryStillPrintsTheStopWithoutAllocating)
+{
+    // Every allocation fails from just before the heap's request on: the stop's line, the dump
+    // and the exit code come all the same, and nothing on the way asks for memory.
+    for (const char* environment : {"", "ZOLTA_HEADLESS_DUMP=1"}) {
+        Outcome o = RunProgram(environment, "exhaust");
+        EXPECT_EQ(o.ExitCode, 203) << environment << " signal " << o.Signal;
+        std::istringstream lines(o.Out);
+        std::string line;
+        std::getline(lines, line);
+        if (*environment) {
+            EXPECT_EQ(line, "Hello");
+            std::getline(lines, line);
+        }
+        EXPECT_TRUE(IsErrorLine(line, 203)) << environment << ": " << o.Out;
+        EXPECT_EQ(o.Err, "exit procedure ran\nrefused allocations: 1\n") << environment;
+    }
 }
 
 TEST(PlatformStop, EndProgramExitsQuietly)
