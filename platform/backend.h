@@ -13,7 +13,7 @@
 enum class ShutdownReason : std::uint8_t {
     Normal,        // EndProgram
     RunTimeError,  // the stop's message stands on the emulated console
-    Signal,        // SIGINT, SIGTERM, SIGHUP, SIGQUIT, or the window was closed
+    Signal,        // a terminating signal (SIGINT, SIGTERM, SIGHUP, SIGUSR1, ...): nothing is reprinted
 };
 
 class Backend {

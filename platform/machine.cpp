@@ -301,23 +301,45 @@ void SignalWatcher()
     _exit(code);
 }
 
+// Every signal whose default action ends the process without a core dump, real-time signals
+// included, ends the program as an interruption does: exit procedures, the display put back,
+// 128 + n. (The core-dumping ones are the backend's: it puts the display back and lets the
+// default action happen.) SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past the
+// file size limit then fails as any other write does.
+void TerminatingSignals(sigset_t& set)
+{
+    sigemptyset(&set);
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO}) sigaddset(&set, s);
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+}
+
 void InstallSignalHandlers()
 {
     if (pipe(WakePipe) != 0) WakePipe[0] = WakePipe[1] = -1;
     sem_init(&SignalSemaphore, 0, 0);
     // The watcher takes no signals itself, so that they interrupt the main thread's waits.
     sigset_t all, previous;
-    sigemptyset(&all);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&all, s);
+    sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     std::thread(SignalWatcher).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
+    sigset_t terminating;
+    TerminatingSignals(terminating);
     struct sigaction action{};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked read or poll returns with EINTR
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&terminating, s) == 1) sigaction(s, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::unique_ptr<Backend> ChooseBackend()

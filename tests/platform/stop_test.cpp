@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,16 +152,46 @@ TEST(PlatformStop, UsedUpScriptEndsWith124AndAMessage)
     EXPECT_NE(o.Err.find("exit procedure ran"), std::string::npos) << o.Err;
 }
 
-TEST(PlatformStop, SignalsEndWith128PlusTheSignal)
+TEST(PlatformStop, SignalsEndTheProgramAsTheirDefaultActionWould)
 {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // Those that terminate: the exit procedures run, exit code 128 + n.
+    std::vector<int> terminating = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) terminating.push_back(s);
+    for (int s : terminating) {
         Outcome o = RunProgram("", "signal " + std::to_string(s));
-        EXPECT_EQ(o.ExitCode, 128 + s) << s;
-        EXPECT_EQ(o.Err, "exit procedure ran\n") << s;
+        EXPECT_EQ(o.ExitCode, 128 + s) << strsignal(s) << " killed by " << o.Signal;
+        EXPECT_EQ(o.Err, "exit procedure ran\n") << strsignal(s);
     }
     Outcome o = RunProgram("", "busy-signal");
     EXPECT_EQ(o.ExitCode, 128 + SIGINT);
     EXPECT_EQ(o.Err, "exit procedure ran\n");
+
+    // Those that dump core keep their default action: nothing of the program runs.
+    for (int s : {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGXCPU, SIGSYS}) {
+        o = RunProgram("", "signal " + std::to_string(s));
+        EXPECT_EQ(o.Signal, s) << strsignal(s) << " exit code " << o.ExitCode;
+        EXPECT_EQ(o.Err, "") << strsignal(s);
+    }
+
+    // A closed pipe and the file size limit are ignored: the program goes on.
+    for (int s : {SIGPIPE, SIGXFSZ}) {
+        o = RunProgram("", "signal " + std::to_string(s));
+        EXPECT_EQ(o.ExitCode, 7) << strsignal(s) << " killed by " << o.Signal;
+        EXPECT_EQ(o.Err, "exit procedure ran\n") << strsignal(s);
+    }
+}
+
+TEST(PlatformStop, WritingPastTheFileSizeLimitIsDiskWriteError101)
+{
+    std::string dir = ::testing::TempDir() + "platform_stop_fsize_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    Outcome o = RunProgram("", "write", "cd '" + dir + "' && ulimit -f 16 &&");  // 8 KiB
+    EXPECT_EQ(o.ExitCode, 101) << "killed by " << o.Signal;
+    EXPECT_TRUE(IsErrorLine(o.Out.substr(0, o.Out.find('\n')), 101)) << o.Out;
+    EXPECT_EQ(o.Err, "exit procedure ran\n");
+    std::remove((dir + "/BIG.TMP").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
