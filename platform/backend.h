@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 enum class ShutdownReason : std::uint8_t {
     Normal,        // EndProgram
     RunTimeError,  // the stop's message stands on the emulated console
-    Signal,        // SIGINT, SIGTERM, SIGHUP, SIGQUIT, or the window was closed
+    Signal,        // a terminating signal (SIGINT, SIGTERM, SIGHUP, SIGUSR1, ...): nothing is reprinted
 };
 
 class Backend {
@@ -60,6 +61,9 @@ void PushKeyBytes(const std::uint8_t* bytes, std::size_t count);
 Backend* CurrentBackend();
 
 // The line the run-time error stop wrote (without its line end), empty if there was none.
+// RunErrorLine never allocates (backends use it while shutting down after run-time error 203);
+// RunErrorMessage copies it into a string.
+std::string_view RunErrorLine();
 const std::string& RunErrorMessage();
 
 // A terminating signal has arrived: a backend that blocks should return from WaitUntil soon.

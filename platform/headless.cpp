@@ -40,28 +40,32 @@ std::string Milliseconds(std::uint64_t microseconds)
     return std::to_string(microseconds / 1000) + " ms";
 }
 
-void WriteAll(const std::string& text)
+void WriteAll(const char* bytes, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(1, text.data() + done, text.size() - done);
+    while (done < size) {
+        ssize_t n = write(1, bytes + done, size - done);
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
+// A code point of the basic plane as UTF-8; returns the bytes written (1 to 3).
+std::size_t PutUtf8(char* out, char32_t c)
 {
     if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
 }
 
 class HeadlessBackend : public Backend {
@@ -124,23 +128,31 @@ public:
     void Shutdown(ShutdownReason reason, int) override
     {
         if (InProcess) return;
-        std::string out;
+        // One fixed buffer: after run-time error 203 nothing can be allocated.
+        static char out[50 * (ScreenColumns * 3 + 1) + 80];
+        std::size_t used = 0;
         const char* dump = std::getenv("ZOLTA_HEADLESS_DUMP");
-        if (dump && std::string(dump) == "1") {
+        if (dump && std::strcmp(dump, "1") == 0) {
             const std::uint8_t* screen = VisibleScreen();
             for (int row = 1; row <= ScreenRows(); ++row) {
-                std::string line;
                 int last = 0;
                 for (int column = 1; column <= ScreenColumns; ++column) {
                     std::uint8_t c = screen[CellOffset(column, row)];
                     if (c != ' ' && c != 0) last = column;
                 }
-                for (int column = 1; column <= last; ++column) AppendUtf8(line, Cp437ToUnicode[screen[CellOffset(column, row)]]);
-                out += line + "\n";
+                for (int column = 1; column <= last; ++column)
+                    used += PutUtf8(out + used, Cp437ToUnicode[screen[CellOffset(column, row)]]);
+                out[used++] = '\n';
             }
         }
-        if (reason == ShutdownReason::RunTimeError && !RunErrorMessage().empty()) out += RunErrorMessage() + "\n";
-        WriteAll(out);
+        std::string_view error = RunErrorLine();
+        if (reason == ShutdownReason::RunTimeError && !error.empty()) {
+            std::size_t n = std::min(error.size(), sizeof out - 1 - used);
+            std::memcpy(out + used, error.data(), n);
+            used += n;
+            out[used++] = '\n';
+        }
+        WriteAll(out, used);
     }
 
     HeadlessOptions Options;

@@ -84,7 +84,10 @@ struct Machine {
 Machine M;
 std::unique_ptr<Backend> CurrentBackendOwner;
 std::vector<void (*)()> ExitProcedures;
-std::string ErrorLine;
+// The stop's line is formatted in place: it is also how exhausted memory ends the program.
+char ErrorText[64];
+std::size_t ErrorLength = 0;
+std::string ErrorLine;  // RunErrorMessage's copy
 bool InRun = false;
 bool Started = false;
 std::atomic<bool> Ending{false};
@@ -298,23 +301,45 @@ void SignalWatcher()
     _exit(code);
 }
 
+// Every signal whose default action ends the process without a core dump, real-time signals
+// included, ends the program as an interruption does: exit procedures, the display put back,
+// 128 + n. (The core-dumping ones are the backend's: it puts the display back and lets the
+// default action happen.) SIGPIPE and SIGXFSZ are ignored: a write to a closed pipe or past the
+// file size limit then fails as any other write does.
+void TerminatingSignals(sigset_t& set)
+{
+    sigemptyset(&set);
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO}) sigaddset(&set, s);
+#ifdef SIGSTKFLT
+    sigaddset(&set, SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    sigaddset(&set, SIGPWR);
+#endif
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+}
+
 void InstallSignalHandlers()
 {
     if (pipe(WakePipe) != 0) WakePipe[0] = WakePipe[1] = -1;
     sem_init(&SignalSemaphore, 0, 0);
     // The watcher takes no signals itself, so that they interrupt the main thread's waits.
     sigset_t all, previous;
-    sigemptyset(&all);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&all, s);
+    sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     std::thread(SignalWatcher).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
+    sigset_t terminating;
+    TerminatingSignals(terminating);
     struct sigaction action{};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked read or poll returns with EINTR
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(s, &action, nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&terminating, s) == 1) sigaction(s, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::unique_ptr<Backend> ChooseBackend()
@@ -482,6 +507,7 @@ void Reset(Adapter adapter)
     ReleaseHeap();
     M = Machine{};
     ExitProcedures.clear();
+    ErrorLength = 0;
     ErrorLine.clear();
     ClearEndingReport();
     Ending = false;
@@ -547,7 +573,7 @@ void RunExitProcedures()
     if (outer) RunningExitProcedures = false;
 }
 
-std::string ErrorLocation(const SourcePlace& where)
+ErrorPlace ErrorLocation(const SourcePlace& where)
 {
     // A stable place per source file and line, written like a DOS segment:offset.
     std::string_view file = where.file_name();
@@ -557,9 +583,14 @@ std::string ErrorLocation(const SourcePlace& where)
     for (char c : file) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
     std::uint16_t segment = static_cast<std::uint16_t>((hash >> 16) ^ hash);
     std::uint16_t offset = static_cast<std::uint16_t>(where.line());
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
-    return text;
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    ErrorPlace place;
+    for (int i = 0; i < 4; ++i) {
+        place.Text[i] = Hex[(segment >> (12 - 4 * i)) & 15];
+        place.Text[5 + i] = Hex[(offset >> (12 - 4 * i)) & 15];
+    }
+    place.Text[4] = ':';
+    return place;
 }
 
 }  // namespace machine
@@ -596,8 +627,27 @@ void RunError(int errorNumber, SourcePlace where)
 {
     if (!BeginEnding()) EndAgain(errorNumber);
     machine::RunExitProcedures();
-    ErrorLine = "Runtime error " + std::to_string(errorNumber) + " at " + machine::ErrorLocation(where) + ".";
-    WriteText(ErrorLine);
+    // Nothing from here to the backend's shutdown allocates: memory may be exhausted.
+    char number[12];
+    std::size_t digits = 0;
+    unsigned magnitude = errorNumber < 0 ? 0u - static_cast<unsigned>(errorNumber) : static_cast<unsigned>(errorNumber);
+    do {
+        number[sizeof number - 1 - digits++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (errorNumber < 0) number[sizeof number - 1 - digits++] = '-';
+    ErrorLength = 0;
+    auto put = [](std::string_view text) {
+        std::size_t n = std::min(text.size(), sizeof ErrorText - ErrorLength);
+        std::memcpy(ErrorText + ErrorLength, text.data(), n);
+        ErrorLength += n;
+    };
+    put("Runtime error ");
+    put(std::string_view(number + sizeof number - digits, digits));
+    put(" at ");
+    put(machine::ErrorLocation(where).View());
+    put(".");
+    WriteText(RunErrorLine());
     EndLine();
     Finish(ShutdownReason::RunTimeError, errorNumber);
 }
@@ -607,8 +657,14 @@ void AddExitProcedure(void (*procedure)())
     if (procedure) ExitProcedures.push_back(procedure);
 }
 
+std::string_view RunErrorLine()
+{
+    return std::string_view(ErrorText, ErrorLength);
+}
+
 const std::string& RunErrorMessage()
 {
+    ErrorLine.assign(ErrorText, ErrorLength);
     return ErrorLine;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "platform/pc.h"
@@ -48,8 +49,13 @@ void RunExitProcedures();
 const std::string& EndingReport();
 void PrintEndingReport();
 
-// The platform's own 16-bit fold of a file name, used for run-time error locations.
-std::string ErrorLocation(const SourcePlace& where);
+// The platform's own 16-bit fold of a file name and the line, "SSSS:OOOO", used for run-time
+// error locations. A fixed buffer: the stop formats it when memory may be exhausted.
+struct ErrorPlace {
+    char Text[9];
+    std::string_view View() const { return std::string_view(Text, sizeof Text); }
+};
+ErrorPlace ErrorLocation(const SourcePlace& where);
 
 // Open descriptors of the file layer, closed by Reset (a run may end with files open).
 void CloseAllFiles();

@@ -311,10 +311,9 @@ void PlayModule(std::uint16_t& status, std::uint16_t device, std::uint16_t rate,
         for (const DeviceEntry& e : DeviceTable)
             if (e.Number == device && device != NoSoundDevice && Listed(e)) entry = &e;
         if (!(entry && HostAudio && OpenHostOutput(*playback))) {
-            // The signals that end the program belong to the main flow, as in SDL's own threads.
+            // Signals belong to the main flow, as in SDL's own threads.
             sigset_t stopping, previous;
-            sigemptyset(&stopping);
-            for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stopping, s);
+            sigfillset(&stopping);
             pthread_sigmask(SIG_BLOCK, &stopping, &previous);
             try {
                 playback->Sink = std::thread(SilentSink, playback.get());

@@ -95,7 +95,9 @@ void OnContinue(int);
 void OnFatal(int);
 void AtExit();
 
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action dumps core: the terminal is put back in the handler itself
+// and the signal then takes its course (a fault cannot wait for the machine's next poll point).
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGXCPU, SIGSYS};
 constexpr int OwnSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 class TerminalBackend final : public Backend {
@@ -244,9 +246,10 @@ public:
 
     void Shutdown(ShutdownReason reason, int exitCode) override
     {
-        (void)reason;
         (void)exitCode;
-        Restore(true);
+        // The last screen is reprinted for the program's own endings; after a signal the user
+        // gets the terminal back as it was.
+        Restore(reason != ShutdownReason::Signal);
     }
 
     // --- called from the signal handlers ------------------------------------------------------
@@ -288,6 +291,15 @@ public:
                              : "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
     }
 
+    // Asks for the terminal's own size again if the program had it grown. Async-signal-safe.
+    void PutSizeBack()
+    {
+        if (!resized_) return;
+        OutputBuffer out(&SinkToFd, FdContext(1));
+        PutSizeRequest(out, originalRows_, originalColumns_);
+        out.Flush();
+    }
+
     bool Foreground() const { return ::tcgetpgrp(0) == ::getpgrp(); }
     bool Running() const { return active_ && !stopping_.load(); }
 
@@ -318,13 +330,7 @@ public:
             out.Put(LeaveSequence());
             entered_ = 0;
         }
-        if (resized_) {
-            out.Put("\x1b[8;");
-            out.PutNumber(static_cast<unsigned>(originalRows_));
-            out.Put(';');
-            out.PutNumber(static_cast<unsigned>(originalColumns_));
-            out.Put('t');
-        }
+        if (resized_) PutSizeRequest(out, originalRows_, originalColumns_);
         out.Flush();
         ::tcsetattr(0, TCSANOW, &saved_);
         if (full && renderer_) {
@@ -405,6 +411,15 @@ private:
             WriteAll(2, buffer, static_cast<std::size_t>(n));
             heldShown_ += n;
         }
+    }
+
+    static void PutSizeRequest(OutputBuffer& out, int rows, int columns)
+    {
+        out.Put("\x1b[8;");
+        out.PutNumber(static_cast<unsigned>(rows));
+        out.Put(';');
+        out.PutNumber(static_cast<unsigned>(columns));
+        out.Put('t');
     }
 
     void QueryCursorPosition(int& column, int& row)
@@ -517,11 +532,7 @@ private:
                 resized_ = true;
             }
             requestedRows_ = rows_;
-            out_.Put("\x1b[8;");
-            out_.PutNumber(static_cast<unsigned>(std::max(termRows_, rows_)));
-            out_.Put(';');
-            out_.PutNumber(static_cast<unsigned>(std::max(termColumns_, ScreenColumns)));
-            out_.Put('t');
+            PutSizeRequest(out_, std::max(termRows_, rows_), std::max(termColumns_, ScreenColumns));
         }
         std::uint64_t now = NowMicroseconds();
         terminal::Frame frame;
@@ -617,7 +628,10 @@ void OnContinue(int)
 
 void OnFatal(int signalNumber)
 {
-    if (TerminalBackend* b = Active.load()) b->Leave();
+    if (TerminalBackend* b = Active.load()) {
+        b->Leave();
+        b->PutSizeBack();
+    }
     // SA_RESETHAND has put the default action back: the signal ends the program as it would have.
     raise(signalNumber);
 }

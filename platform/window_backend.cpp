@@ -168,8 +168,10 @@ public:
     {
         if (Closed_) return;
         // The window goes with the program, so the stop's message goes where it was started from.
-        if (reason == ShutdownReason::RunTimeError && !RunErrorMessage().empty()) {
-            std::fprintf(stdout, "%s\n", RunErrorMessage().c_str());
+        if (reason == ShutdownReason::RunTimeError && !RunErrorLine().empty()) {
+            std::string_view line = RunErrorLine();
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
             std::fflush(stdout);
         }
         if (!Png_.Path.empty() && !Png_.EveryFrame && !Presented_.Pixels.empty()) {

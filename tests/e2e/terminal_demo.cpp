@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/pc.h"
+#include "tests/support/refusing_allocator.h"
 
 namespace {
 
@@ -176,6 +177,14 @@ int main(int argc, char** argv)
         EndLine();
         ReadKey();
         RunError(2);
+    }
+    if (mode == "exhaust") {
+        // After a key, memory runs out: the heap's next block cannot be had, nor anything else.
+        WriteText("working");
+        EndLine();
+        ReadKey();
+        RefuseAllocations();
+        for (;;) HeapAllocate(64);
     }
     if (mode == "crash") {
         PutText(1, 1, "READY");

@@ -2,6 +2,7 @@
 // libvterm as a user's terminal would show it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <sstream>
@@ -380,12 +381,15 @@ TEST(E2eTerminal, TerminalThatHonoursResizeRequestsGrowsForFiftyRowsAndShrinksBa
 struct SignalCase {
     const char* Name;
     int Signal;
+    bool Core;  // the default action dumps core: the program dies by the signal itself
 };
 
 class E2eTerminalSignals : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(E2eTerminalSignals, EndsWith128PlusSignalAndTheTerminalAsItWas)
 {
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     PtyOptions o = Demo({"cursor"});
     o.Preamble = "$ demo\r\n";
     PtyTerminal t(o);
@@ -398,16 +402,22 @@ TEST_P(E2eTerminalSignals, EndsWith128PlusSignalAndTheTerminalAsItWas)
     auto status = t.WaitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->ShellStatus(), 128 + GetParam().Signal);
+    EXPECT_EQ(status->Signalled, GetParam().Core);
     EXPECT_TRUE(SameSettings(before, t.Settings()));
     EXPECT_FALSE(t.AlternateScreen());
     EXPECT_TRUE(t.CursorVisible());
-    EXPECT_EQ(t.RowText(1), "$ demo");
     EXPECT_NE(t.Output().find("\x1b[0 q"), std::string::npos);  // the terminal's own cursor shape
+    // Nothing of the program's screen is reprinted after a signal.
+    EXPECT_EQ(t.ScreenText(), "$ demo\n" + std::string(24, '\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, E2eTerminalSignals,
-                         testing::Values(SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT},
-                                         SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT}),
+                         testing::Values(SignalCase{"SIGTERM", SIGTERM, false}, SignalCase{"SIGINT", SIGINT, false},
+                                         SignalCase{"SIGHUP", SIGHUP, false}, SignalCase{"SIGUSR1", SIGUSR1, false},
+                                         SignalCase{"SIGALRM", SIGALRM, false},
+                                         SignalCase{"SIGRTMIN3", SIGRTMIN + 3, false},
+                                         SignalCase{"SIGQUIT", SIGQUIT, true}, SignalCase{"SIGTRAP", SIGTRAP, true},
+                                         SignalCase{"SIGXCPU", SIGXCPU, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(E2eTerminal, AFatalSignalStillPutsTheTerminalBack)
@@ -514,6 +524,25 @@ TEST(E2eTerminal, RunTimeErrorReportStaysReadable)
     EXPECT_FALSE(t.AlternateScreen());
     EXPECT_EQ(t.RowText(1), "working");
     EXPECT_EQ(t.RowText(2).rfind("Runtime error 2 at ", 0), 0u) << t.RowText(2);
+}
+
+TEST(E2eTerminal, ExhaustedMemoryStillEndsWithTheStopOnTheNormalScreen)
+{
+    // Every allocation fails from the heap's request on; the terminal is put back, the last
+    // screen with the stop's line reprinted, and nothing on the way asked for memory.
+    PtyTerminal t(Demo({"exhaust"}));
+    termios before = t.Settings();
+    ASSERT_TRUE(t.WaitForText("working", 1));
+    t.Type(" ");
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 203);
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+    EXPECT_FALSE(t.AlternateScreen());
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_EQ(t.RowText(1), "working");
+    EXPECT_EQ(t.RowText(2).rfind("Runtime error 203 at ", 0), 0u) << t.RowText(2);
+    EXPECT_EQ(t.RowText(3), "refused allocations: 1");
 }
 
 TEST(E2eTerminal, TheConsoleBellRingsTheTerminalsBell)

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dosfile.h"
 #include "platform/pc.h"
+#include "tests/support/refusing_allocator.h"
 
 namespace {
 
@@ -47,9 +49,27 @@ int main(int argc, char** argv)
         ReadKey();
         EndProgram(0);
     }
+    if (what == "exhaust") {
+        // Memory runs out: the heap's next block cannot be had, nor anything else.
+        WriteText("Hello");
+        EndLine();
+        RefuseAllocations();
+        for (;;) HeapAllocate(64);
+    }
     if (what == "signal") {
+        // A few poll points after the signal; a program the signal leaves alone ends with 7.
         std::raise(argc > 2 ? std::stoi(argv[2]) : SIGTERM);
-        for (;;) Delay(10);
+        for (int i = 0; i < 10; ++i) Delay(10);
+        EndProgram(7);
+    }
+    if (what == "write") {
+        // 64 KiB into a new file (run under a file size limit).
+        DosFile file;
+        CheckIo(CreateForWriting(file, "BIG.TMP"));
+        std::string block(4096, 'x');
+        for (int i = 0; i < 16; ++i) CheckIo(WriteBytes(file, block));
+        CheckIo(CloseFile(file));
+        EndProgram(0);
     }
     if (what == "busy-signal") {
         // Blocked outside the platform: the watcher ends the program.

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@ namespace {
 
 struct Outcome {
     int ExitCode = -1;
+    int Signal = 0;  // the signal that killed it, if one did
     std::string Out, Err;
 };
 
@@ -25,16 +29,20 @@ std::string Slurp(const std::string& path)
     return s.str();
 }
 
-Outcome RunProgram(const std::string& environment, const std::string& arguments)
+// Runs the program after the shell commands in setup (limits, a directory to work in), without
+// core dumps; the program replaces the shell, so a death by a signal is seen as such.
+Outcome RunProgram(const std::string& environment, const std::string& arguments, const std::string& setup = "")
 {
     std::string dir = ::testing::TempDir();
     std::string out = dir + "platform_stop_out_" + std::to_string(getpid());
     std::string err = dir + "platform_stop_err_" + std::to_string(getpid());
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ZOLTA_BACKEND=headless " + environment + " '" +
-                          PLATFORM_STOP_PROGRAM + "' " + arguments + " >" + out + " 2>" + err + " </dev/null";
+    std::string command = "ulimit -c 0; " + setup + " exec env -u DISPLAY -u WAYLAND_DISPLAY ZOLTA_BACKEND=headless " +
+                          environment + " '" + PLATFORM_STOP_PROGRAM + "' " + arguments + " >" + out + " 2>" + err +
+                          " </dev/null";
     int status = std::system(command.c_str());
     Outcome o;
     if (WIFEXITED(status)) o.ExitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) o.Signal = WTERMSIG(status);
     o.Out = Slurp(out);
     o.Err = Slurp(err);
     std::remove(out.c_str());
@@ -89,6 +97,25 @@ TEST(PlatformStop, DumpShowsTheFinalScreenThenTheErrorLine)
     EXPECT_EQ(last, row2);
 }
 
+TEST(PlatformStop, ExhaustedMemoryStillPrintsTheStopWithoutAllocating)
+{
+    // Every allocation fails from just before the heap's request on: the stop's line, the dump
+    // and the exit code come all the same, and nothing on the way asks for memory.
+    for (const char* environment : {"", "ZOLTA_HEADLESS_DUMP=1"}) {
+        Outcome o = RunProgram(environment, "exhaust");
+        EXPECT_EQ(o.ExitCode, 203) << environment << " signal " << o.Signal;
+        std::istringstream lines(o.Out);
+        std::string line;
+        std::getline(lines, line);
+        if (*environment) {
+            EXPECT_EQ(line, "Hello");
+            std::getline(lines, line);
+        }
+        EXPECT_TRUE(IsErrorLine(line, 203)) << environment << ": " << o.Out;
+        EXPECT_EQ(o.Err, "exit procedure ran\nrefused allocations: 1\n") << environment;
+    }
+}
+
 TEST(PlatformStop, EndProgramExitsQuietly)
 {
     Outcome o = RunProgram("", "end");
@@ -125,16 +152,46 @@ TEST(PlatformStop, UsedUpScriptEndsWith124AndAMessage)
     EXPECT_NE(o.Err.find("exit procedure ran"), std::string::npos) << o.Err;
 }
 
-TEST(PlatformStop, SignalsEndWith128PlusTheSignal)
+TEST(PlatformStop, SignalsEndTheProgramAsTheirDefaultActionWould)
 {
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    // Those that terminate: the exit procedures run, exit code 128 + n.
+    std::vector<int> terminating = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) terminating.push_back(s);
+    for (int s : terminating) {
         Outcome o = RunProgram("", "signal " + std::to_string(s));
-        EXPECT_EQ(o.ExitCode, 128 + s) << s;
-        EXPECT_EQ(o.Err, "exit procedure ran\n") << s;
+        EXPECT_EQ(o.ExitCode, 128 + s) << strsignal(s) << " killed by " << o.Signal;
+        EXPECT_EQ(o.Err, "exit procedure ran\n") << strsignal(s);
     }
     Outcome o = RunProgram("", "busy-signal");
     EXPECT_EQ(o.ExitCode, 128 + SIGINT);
     EXPECT_EQ(o.Err, "exit procedure ran\n");
+
+    // Those that dump core keep their default action: nothing of the program runs.
+    for (int s : {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGXCPU, SIGSYS}) {
+        o = RunProgram("", "signal " + std::to_string(s));
+        EXPECT_EQ(o.Signal, s) << strsignal(s) << " exit code " << o.ExitCode;
+        EXPECT_EQ(o.Err, "") << strsignal(s);
+    }
+
+    // A closed pipe and the file size limit are ignored: the program goes on.
+    for (int s : {SIGPIPE, SIGXFSZ}) {
+        o = RunProgram("", "signal " + std::to_string(s));
+        EXPECT_EQ(o.ExitCode, 7) << strsignal(s) << " killed by " << o.Signal;
+        EXPECT_EQ(o.Err, "exit procedure ran\n") << strsignal(s);
+    }
+}
+
+TEST(PlatformStop, WritingPastTheFileSizeLimitIsDiskWriteError101)
+{
+    std::string dir = ::testing::TempDir() + "platform_stop_fsize_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    Outcome o = RunProgram("", "write", "cd '" + dir + "' && ulimit -f 16 &&");  // 8 KiB
+    EXPECT_EQ(o.ExitCode, 101) << "killed by " << o.Signal;
+    EXPECT_TRUE(IsErrorLine(o.Out.substr(0, o.Out.find('\n')), 101)) << o.Out;
+    EXPECT_EQ(o.Err, "exit procedure ran\n");
+    std::remove((dir + "/BIG.TMP").c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
