@@ -12,6 +12,8 @@
 
 namespace {
 
+// Kept in the locale's encoding as it is set, so that printing it at the very end needs no
+// memory (the run-time error stop may come from exhausted memory).
 std::string Report;
 
 void WriteAll(int fd, const char* bytes, std::size_t size)
@@ -27,16 +29,43 @@ void WriteAll(int fd, const char* bytes, std::size_t size)
     }
 }
 
+void AppendInLocaleEncoding(std::string_view cp437Text)
+{
+    // The user's locale for the encoding only, without changing the program's own.
+    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    locale_t previous = user ? uselocale(user) : static_cast<locale_t>(0);
+    Report.reserve(Report.size() + cp437Text.size() * 3);
+    for (unsigned char c : cp437Text) {
+        if (c == '\n') {
+            Report += '\n';
+            continue;
+        }
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(Cp437ToUnicode[c]), &state);
+        if (n == static_cast<std::size_t>(-1)) {
+            Report += '?';
+        } else {
+            Report.append(bytes, n);
+        }
+    }
+    if (user) {
+        uselocale(previous);
+        freelocale(user);
+    }
+}
+
 }  // namespace
 
 void SetEndingReport(std::string_view cp437Text)
 {
-    Report.assign(cp437Text);
+    Report.clear();
+    AppendInLocaleEncoding(cp437Text);
 }
 
 void AddEndingReport(std::string_view cp437Text)
 {
-    Report.append(cp437Text);
+    AppendInLocaleEncoding(cp437Text);
 }
 
 void ClearEndingReport()
@@ -54,31 +83,8 @@ const std::string& EndingReport()
 void PrintEndingReport()
 {
     if (Report.empty()) return;
-    // The user's locale for the encoding only, without changing the program's own.
-    locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    locale_t previous = user ? uselocale(user) : static_cast<locale_t>(0);
-    std::string out;
-    out.reserve(Report.size() * 3);
-    for (unsigned char c : Report) {
-        if (c == '\n') {
-            out += '\n';
-            continue;
-        }
-        char bytes[MB_LEN_MAX];
-        std::mbstate_t state{};
-        std::size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(Cp437ToUnicode[c]), &state);
-        if (n == static_cast<std::size_t>(-1)) {
-            out += '?';
-        } else {
-            out.append(bytes, n);
-        }
-    }
-    if (user) {
-        uselocale(previous);
-        freelocale(user);
-    }
     std::fflush(stdout);
-    WriteAll(2, out.data(), out.size());
+    WriteAll(2, Report.data(), Report.size());
 }
 
 }  // namespace machine

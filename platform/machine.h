@@ -44,8 +44,9 @@ bool InProcessRun();
 // Runs the exit procedures still registered, most recent first, each once.
 void RunExitProcedures();
 
-// The text of SetEndingReport, and its printing on stderr in the locale's encoding (Finish does
-// it after the backend's shutdown; a headless run in process keeps it for the test to read).
+// The ending report as it will be printed (already in the locale's encoding), and its printing on
+// stderr, which Finish does after the backend's shutdown without allocating; a headless run in
+// process keeps it for the test to read.
 const std::string& EndingReport();
 void PrintEndingReport();
 
