@@ -347,7 +347,7 @@ bool Describe(const std::string& path, const std::string& host, std::uint8_t& at
         if (!S_ISREG(st.st_mode)) attribute |= DosAttribute::System;  // devices, pipes, sockets
         size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
     }
-    // Read-only when we may not write it, or when nobody may (root may write anything).
+    // Read-only when we may not write it, or when it has no write bits (refused to root as well).
     bool noWriteBits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     if (noWriteBits || (access(path.c_str(), W_OK) != 0 && errno == EACCES)) attribute |= DosAttribute::ReadOnly;
     if (!host.empty() && host[0] == '.' && host != "." && host != "..") attribute |= DosAttribute::Hidden;
