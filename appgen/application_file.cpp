@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "appgen/application_forms.h"
 #include "platform/dosfile.h"
@@ -27,89 +28,110 @@ constexpr std::uint8_t SeparatorColor = 15;  // white
 // 32 horizontal-line characters of code page 437.
 const std::string Separator(32, '\xC4');
 
-void WriteAnswerLine(std::string_view label, std::string_view answer)
+// One line of the file: an answer line (a reason line has its number and ": " as the label),
+// or the separator line.
+struct FileLine {
+    std::string Label;
+    std::string_view Answer;
+    bool Separator = false;
+};
+
+const FileLine SeparatorLine = {"", "", true};
+
+void WriteFileLine(const FileLine& line)
 {
+    if (line.Separator) {
+        WriteAnsiColor(SeparatorColor);
+        CheckIo(WriteBytes(ApplicationFile, Separator));
+        CheckIo(WriteLineEnd(ApplicationFile));
+        return;
+    }
     WriteAnsiColor(LabelColor);
-    CheckIo(WriteBytes(ApplicationFile, label));
+    CheckIo(WriteBytes(ApplicationFile, line.Label));
     WriteAnsiColor(AnswerColor);
-    CheckIo(WriteBytes(ApplicationFile, answer));
+    CheckIo(WriteBytes(ApplicationFile, line.Answer));
     CheckIo(WriteLineEnd(ApplicationFile));
 }
 
-void WriteSeparatorLine()
-{
-    WriteAnsiColor(SeparatorColor);
-    CheckIo(WriteBytes(ApplicationFile, Separator));
-    CheckIo(WriteLineEnd(ApplicationFile));
-}
-
-void WriteReasonLine(int n, std::string_view reason)
-{
-    WriteAnsiColor(LabelColor);
-    CheckIo(WriteBytes(ApplicationFile, std::to_string(n) + ": "));
-    WriteAnsiColor(AnswerColor);
-    CheckIo(WriteBytes(ApplicationFile, reason));
-    CheckIo(WriteLineEnd(ApplicationFile));
-}
-
-void WriteCommonBlock()
+std::vector<FileLine> CommonBlock()
 {
     const CommonAnswers& c = Answers.Common;
-    WriteAnswerLine("Handle:     ", c.Handle.View());
-    WriteAnswerLine("Real Name:  ", c.RealName.View());
-    WriteAnswerLine("Phone:      ", c.Phone.View());
-    WriteAnswerLine("Age/Sex:    ", c.AgeSex.View());
-    WriteAnswerLine("Address:    ", c.Address[1].View());
-    WriteAnswerLine("            ", c.Address[2].View());
-    WriteAnswerLine("            ", c.Address[3].View());
-    WriteAnswerLine("Affiliates: ", c.Affiliates.View());
-    WriteAnswerLine("Board Name: ", c.BbsName.View());
-    WriteAnswerLine("Board Num:  ", c.BbsNumber.View());
-    WriteAnswerLine("Software:   ", c.BbsSoftware.View());
-    WriteAnswerLine("BBS N.U.P.: ", c.BbsNup.View());
+    return {
+        {"Handle:     ", c.Handle.View()},      {"Real Name:  ", c.RealName.View()},
+        {"Phone:      ", c.Phone.View()},       {"Age/Sex:    ", c.AgeSex.View()},
+        {"Address:    ", c.Address[1].View()},  {"            ", c.Address[2].View()},
+        {"            ", c.Address[3].View()},  {"Affiliates: ", c.Affiliates.View()},
+        {"Board Name: ", c.BbsName.View()},     {"Board Num:  ", c.BbsNumber.View()},
+        {"Software:   ", c.BbsSoftware.View()}, {"BBS N.U.P.: ", c.BbsNup.View()},
+    };
 }
 
-void WriteArtistBlock()
+std::vector<FileLine> ArtistBlock()
 {
     const ArtistAnswers& a = Answers.Artist;
-    WriteAnswerLine("ANSi Rating:    ", a.AnsiRating.View());
-    WriteAnswerLine("Longest ANSi:   ", a.LongestAnsi.View());
-    WriteAnswerLine("ANSi Programs:  ", a.AnsiPrograms[1].View());
-    WriteAnswerLine("                ", a.AnsiPrograms[2].View());
-    WriteAnswerLine("VGA Rating:     ", a.VgaRating.View());
-    WriteAnswerLine("Highest Res:    ", a.HighestResolution.View());
-    WriteAnswerLine("VGA Programs:   ", a.VgaPrograms[1].View());
-    WriteAnswerLine("                ", a.VgaPrograms[2].View());
-    WriteAnswerLine("Loader Rating:  ", a.LoaderRating.View());
-    WriteAnswerLine("Loader Program: ", a.LoaderProgram.View());
+    return {
+        {"ANSi Rating:    ", a.AnsiRating.View()},     {"Longest ANSi:   ", a.LongestAnsi.View()},
+        {"ANSi Programs:  ", a.AnsiPrograms[1].View()}, {"                ", a.AnsiPrograms[2].View()},
+        {"VGA Rating:     ", a.VgaRating.View()},      {"Highest Res:    ", a.HighestResolution.View()},
+        {"VGA Programs:   ", a.VgaPrograms[1].View()}, {"                ", a.VgaPrograms[2].View()},
+        {"Loader Rating:  ", a.LoaderRating.View()},   {"Loader Program: ", a.LoaderProgram.View()},
+    };
 }
 
-void WriteCoderBlock()
+std::vector<FileLine> CoderBlock()
 {
     const CoderAnswers& c = Answers.Coder;
-    WriteAnswerLine("Languages: ", c.Languages[1].View());
-    WriteAnswerLine("           ", c.Languages[2].View());
-    WriteAnswerLine("           ", c.Languages[3].View());
-    WriteAnswerLine("Releases:  ", c.Releases[1].View());
-    WriteAnswerLine("           ", c.Releases[2].View());
-    WriteAnswerLine("           ", c.Releases[3].View());
+    return {
+        {"Languages: ", c.Languages[1].View()}, {"           ", c.Languages[2].View()},
+        {"           ", c.Languages[3].View()}, {"Releases:  ", c.Releases[1].View()},
+        {"           ", c.Releases[2].View()},  {"           ", c.Releases[3].View()},
+    };
 }
 
-void WriteDistSiteBlock()
+std::vector<FileLine> DistSiteBlock()
 {
     const DistSiteAnswers& d = Answers.DistSite;
-    WriteAnswerLine("Wares Days:     ", d.WaresDays.View());
-    WriteAnswerLine("BBS Affiliates: ", d.BbsAffiliates[1].View());
-    WriteAnswerLine("                ", d.BbsAffiliates[2].View());
-    WriteAnswerLine("                ", d.BbsAffiliates[3].View());
-    WriteAnswerLine("Megs On-Line:   ", d.MegsOnline.View());
-    WriteAnswerLine("Max. Baud Rate: ", d.MaxBaudRate.View());
-    WriteAnswerLine("Tape Storage:   ", d.TapeStorage.View());
-    WriteAnswerLine("BBS Rating:     ", d.BbsRating.View());
-    WriteAnswerLine("# of Users:     ", d.UserCount.View());
-    WriteAnswerLine("LDRatio:        ", d.LdRatio.View());
-    WriteAnswerLine("Other SysOps:   ", d.OtherSysops[1].View());
-    WriteAnswerLine("                ", d.OtherSysops[2].View());
+    return {
+        {"Wares Days:     ", d.WaresDays.View()},        {"BBS Affiliates: ", d.BbsAffiliates[1].View()},
+        {"                ", d.BbsAffiliates[2].View()}, {"                ", d.BbsAffiliates[3].View()},
+        {"Megs On-Line:   ", d.MegsOnline.View()},       {"Max. Baud Rate: ", d.MaxBaudRate.View()},
+        {"Tape Storage:   ", d.TapeStorage.View()},      {"BBS Rating:     ", d.BbsRating.View()},
+        {"# of Users:     ", d.UserCount.View()},        {"LDRatio:        ", d.LdRatio.View()},
+        {"Other SysOps:   ", d.OtherSysops[1].View()},   {"                ", d.OtherSysops[2].View()},
+    };
+}
+
+// Every line that one section writes, in file order.
+std::vector<FileLine> SectionLines(FileSection section)
+{
+    std::vector<FileLine> lines;
+    if (section == ReasonSection) {
+        lines.push_back(SeparatorLine);
+        for (int n = 1; n <= 10; ++n) lines.push_back({std::to_string(n) + ": ", Answers.ReasonLines[n].View()});
+        return lines;
+    }
+    lines = CommonBlock();
+    lines.push_back(SeparatorLine);
+    std::vector<FileLine> block;
+    switch (section) {
+        case ArtistSection: block = ArtistBlock(); break;
+        case CoderSection: block = CoderBlock(); break;
+        case DistSiteSection: block = DistSiteBlock(); break;
+        case ReasonSection: break;
+    }
+    lines.insert(lines.end(), block.begin(), block.end());
+    return lines;
+}
+
+// What the lines hold without their colours, for standard error should the file not be written:
+// nothing typed is lost with it.
+std::string UnsavedText(const std::vector<FileLine>& lines)
+{
+    std::string text = "Could not write " + ApplicationFileName() + ":\n";
+    for (const FileLine& line : lines) {
+        if (!line.Separator) text += line.Label + std::string(line.Answer) + "\n";
+    }
+    return text;
 }
 
 }  // namespace
@@ -136,6 +158,9 @@ void WriteAnsiColor(std::uint8_t colour)
 
 void WriteApplicationFile(FileSection section)
 {
+    std::vector<FileLine> lines = SectionLines(section);
+    // Printed should the program stop before the file is whole; dropped once it is.
+    SetEndingReport(UnsavedText(lines));
     ApplicationFile = DosFile{};
     if (section == ReasonSection) {
         // Reason lines saved without an earlier file (the form was left unsaved) start one
@@ -143,19 +168,10 @@ void WriteApplicationFile(FileSection section)
         int error = OpenForAppending(ApplicationFile, ApplicationFileName());
         if (error == 2) error = CreateForWriting(ApplicationFile, ApplicationFileName());
         CheckIo(error);
-        WriteSeparatorLine();
-        for (int n = 1; n <= 10; ++n) WriteReasonLine(n, Answers.ReasonLines[n].View());
-        CheckIo(CloseFile(ApplicationFile));
-        return;
+    } else {
+        CheckIo(CreateForWriting(ApplicationFile, ApplicationFileName()));
     }
-    CheckIo(CreateForWriting(ApplicationFile, ApplicationFileName()));
-    WriteCommonBlock();
-    WriteSeparatorLine();
-    switch (section) {
-        case ArtistSection: WriteArtistBlock(); break;
-        case CoderSection: WriteCoderBlock(); break;
-        case DistSiteSection: WriteDistSiteBlock(); break;
-        case ReasonSection: break;
-    }
+    for (const FileLine& line : lines) WriteFileLine(line);
     CheckIo(CloseFile(ApplicationFile));
+    ClearEndingReport();
 }

@@ -13,7 +13,7 @@ enum FileSection : std::uint8_t {
 };
 
 // Writes one section from the current answers. A failed file operation stops the program
-// with the DOS error number.
+// with the DOS error number, and what could not be saved is then shown on standard error.
 void WriteApplicationFile(FileSection section);
 
 // "<Handle>.ZLT" without spaces ("BLANK" for an empty handle), in the current directory.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -93,6 +94,16 @@ int CountOperation(FileOperation operation)
 
 std::set<int> OpenDescriptors;
 
+// A created or replaced file is written under a temporary name beside it and renamed over its
+// own name by the close, so a save that fails leaves the earlier file (or none) instead of a
+// part of the new one.
+struct Replacement {
+    std::string Temporary;  // host path of what has been written so far
+    std::string Target;     // host path that the close gives it
+    int LostBytes = 0;      // the error of a write that lost buffered bytes: the close discards the file
+};
+std::map<int, Replacement> Replacements;  // by descriptor
+
 int CloseDescriptor(DosFile& file)
 {
     int error = 0;
@@ -107,23 +118,42 @@ int CloseDescriptor(DosFile& file)
     return error;
 }
 
-int Flush(DosFile& file)
+int WriteBuffer(DosFile& file)
 {
     std::size_t done = 0;
     while (done < file.Filled) {
         ssize_t n = write(file.Descriptor, file.Buffer.data() + done, file.Filled - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            file.Filled = 0;
             return DosError(errno, Doing::Writing);
         }
-        if (n == 0) {
-            file.Filled = 0;
-            return DiskWriteError;
-        }
+        if (n == 0) return DiskWriteError;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+int Flush(DosFile& file)
+{
+    int error = WriteBuffer(file);
     file.Filled = 0;
+    if (error) {
+        auto replacing = Replacements.find(file.Descriptor);
+        if (replacing != Replacements.end() && replacing->second.LostBytes == 0) replacing->second.LostBytes = error;
+    }
+    return error;
+}
+
+// Makes the new bytes durable before the rename puts them in the old file's place, so a crash
+// cannot leave the name on an empty file; on file systems that allocate late (or over the
+// network) this is also where a full disk shows.
+int SyncToDisk(int descriptor)
+{
+    while (fsync(descriptor) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EINVAL) return 0;  // a file system that cannot sync
+        return DosError(errno, Doing::Writing);
+    }
     return 0;
 }
 
@@ -317,7 +347,7 @@ bool Describe(const std::string& path, const std::string& host, std::uint8_t& at
         if (!S_ISREG(st.st_mode)) attribute |= DosAttribute::System;  // devices, pipes, sockets
         size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<std::uint32_t>(st.st_size);
     }
-    // Read-only when we may not write it, or when nobody may (root may write anything).
+    // Read-only when we may not write it, or when it has no write bits (refused to root as well).
     bool noWriteBits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
     if (noWriteBits || (access(path.c_str(), W_OK) != 0 && errno == EACCES)) attribute |= DosAttribute::ReadOnly;
     if (!host.empty() && host[0] == '.' && host != "." && host != "..") attribute |= DosAttribute::Hidden;
@@ -348,14 +378,26 @@ int CheckWritable(const DosFile& file)
     return 0;
 }
 
+void Adopt(DosFile& file, int fd, bool writing)
+{
+    OpenDescriptors.insert(fd);
+    file.Descriptor = fd;
+    file.Writing = writing;
+    file.Position = file.Filled = 0;
+    file.PhysicalEnd = false;
+}
+
+// Opens an existing file. Non-blocking, so that a FIFO or a device cannot hold the program in
+// open(); only a regular file is kept.
 int OpenDescriptor(DosFile& file, const std::string& path, int flags, bool writing)
 {
     int fd;
     do {
-        fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         int error = errno;
+        if (error == ELOOP && (flags & O_NOFOLLOW)) return AccessDenied;  // became a link meanwhile
         if (error == ENOENT) {
             // DOS tells a missing directory from a missing file.
             std::size_t slash = path.rfind('/');
@@ -367,16 +409,77 @@ int OpenDescriptor(DosFile& file, const std::string& path, int flags, bool writi
         return DosError(error, Doing::Opening);
     }
     struct stat st{};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return AccessDenied;
     }
-    OpenDescriptors.insert(fd);
-    file.Descriptor = fd;
-    file.Writing = writing;
-    file.Position = file.Filled = 0;
-    file.PhysicalEnd = false;
+    int status = fcntl(fd, F_GETFL);
+    if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    Adopt(file, fd, writing);
     return 0;
+}
+
+bool NoWriteBits(const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The host path of a file to be written, or the DOS error that refuses it. Written files are
+// regular files directly in the current directory: a name with a directory part is refused, and
+// so is a link, a FIFO, a socket, a device or a directory under the name, and a file that is
+// read-only (no write bits: the DOS attribute, which binds root as well). An existing file whose
+// name differs only in case is the file; an alias is not, it names a file called otherwise.
+int PathForWriting(std::string_view name, std::string& path, bool& exists, struct stat& st)
+{
+    exists = false;
+    if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
+        std::string directory(name.substr(0, slash));
+        if (directory.empty()) directory = "/";
+        struct stat dir{};
+        if (stat(directory.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return PathNotFound;
+        return AccessDenied;
+    }
+    path = std::string(name);
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return DosError(errno, Doing::Opening);
+        std::vector<std::string> hosts;
+        int error = 0;
+        if (ReadDirectory(".", hosts, error)) {
+            for (const std::string& host : hosts) {
+                if (SameIgnoringCase(host, name) && lstat(host.c_str(), &st) == 0) {
+                    path = host;
+                    exists = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        exists = true;
+    }
+    if (exists && (!S_ISREG(st.st_mode) || NoWriteBits(st))) return AccessDenied;
+    return 0;
+}
+
+// A new file beside the ones it may replace, made for this write alone (never an existing file
+// or a link).
+int CreateTemporary(std::string& path, mode_t mode)
+{
+    static std::uint64_t sequence = 0;
+    constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t n = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                          (static_cast<std::uint64_t>(getpid()) << 40) ^ (++sequence * 0x9E3779B97F4A7C15ull);
+        std::string tag;
+        for (int i = 0; i < 8; ++i, n /= 36) tag += Digits[n % 36];
+        path = ".zolta-" + tag + ".tmp";
+        int fd;
+        do {
+            fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
@@ -403,8 +506,19 @@ int InjectedReadFailure()
 
 namespace machine {
 
+void DiscardUnfinishedFiles()
+{
+    for (auto& [fd, replacement] : Replacements) {
+        close(fd);
+        OpenDescriptors.erase(fd);
+        unlink(replacement.Temporary.c_str());
+    }
+    Replacements.clear();
+}
+
 void CloseAllFiles()
 {
+    DiscardUnfinishedFiles();
     for (int fd : OpenDescriptors) close(fd);
     OpenDescriptors.clear();
 }
@@ -449,6 +563,10 @@ int OpenForReading(DosFile& file, std::string_view name)
     if (int e = CountOperation(FileOperation::Open)) return e;
     std::string path = HostPathForDosName(name);
     if (path.empty()) return FileNotFound;
+    // Only regular files are read (a directory, a FIFO or a device is access denied); looked at
+    // before opening, as opening a device may already act on it.
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return AccessDenied;
     return OpenDescriptor(file, path, O_RDONLY, false);
 }
 
@@ -456,21 +574,43 @@ int CreateForWriting(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
     if (int e = CountOperation(FileOperation::Create)) return e;
-    std::string path = HostPathForDosName(name);
-    if (path.empty()) return PathNotFound;
-    return OpenDescriptor(file, path, O_WRONLY | O_CREAT | O_TRUNC, true);
+    if (name.empty() || name.find('\0') != std::string_view::npos) return PathNotFound;
+    std::string target;
+    bool exists = false;
+    struct stat old{};
+    if (int e = PathForWriting(name, target, exists, old)) return e;
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return DosError(errno, Doing::Opening);
+    std::string temporary;
+    // A new file gets 0666 less the umask; a replaced one keeps its mode (and, where we may, its
+    // owner), the temporary staying private until then.
+    int fd = CreateTemporary(temporary, exists ? 0600 : 0666);
+    if (fd < 0) return DosError(errno, Doing::Opening);
+    if (exists) {
+        if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+            int ignored = fchown(fd, old.st_uid, old.st_gid);
+            (void)ignored;
+        }
+        fchmod(fd, old.st_mode & 0777);
+    }
+    Adopt(file, fd, true);
+    Replacements[fd] = Replacement{temporary, target};
+    return 0;
 }
 
 int OpenForAppending(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
     if (int e = CountOperation(FileOperation::Append)) return e;
-    std::string path = HostPathForDosName(name);
-    if (path.empty()) return FileNotFound;
-    if (int e = OpenDescriptor(file, path, O_RDWR, true)) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) return FileNotFound;
+    std::string path;
+    bool exists = false;
+    struct stat st{};
+    if (int e = PathForWriting(name, path, exists, st)) return e;
+    if (!exists) return FileNotFound;
+    if (int e = OpenDescriptor(file, path, O_RDWR | O_NOFOLLOW, true)) {
         if (e != AccessDenied) return e;
         // A file we may write but not read still takes appended text.
-        if (int e2 = OpenDescriptor(file, path, O_WRONLY | O_APPEND, true)) return e2;
+        if (int e2 = OpenDescriptor(file, path, O_WRONLY | O_APPEND | O_NOFOLLOW, true)) return e2;
         return 0;
     }
     // As the run-time library appends to a text file: a Ctrl-Z in the last 128 bytes marks the
@@ -502,9 +642,23 @@ int CloseFile(DosFile& file)
     if (file.Descriptor < 0) return injected ? injected : FileNotOpen;
     int error = 0;
     if (file.Writing) error = Flush(file);
+    auto replacing = Replacements.find(file.Descriptor);
+    if (replacing == Replacements.end()) {
+        int closeError = CloseDescriptor(file);
+        if (injected) return injected;
+        return error ? error : closeError;
+    }
+    // The new file takes the name only when every byte reached it and the close succeeded.
+    Replacement replacement = std::move(replacing->second);
+    Replacements.erase(replacing);
+    if (error == 0) error = replacement.LostBytes;
+    if (error == 0 && injected == 0) error = SyncToDisk(file.Descriptor);
     int closeError = CloseDescriptor(file);
-    if (injected) return injected;
-    return error ? error : closeError;
+    if (error == 0) error = closeError;
+    if (error == 0 && injected == 0 && rename(replacement.Temporary.c_str(), replacement.Target.c_str()) != 0)
+        error = DosError(errno, Doing::Writing);
+    if (error != 0 || injected != 0) unlink(replacement.Temporary.c_str());
+    return injected ? injected : error;
 }
 
 int WriteBytes(DosFile& file, std::string_view bytes)

@@ -7,7 +7,16 @@
 // Names: matched case-insensitively, and an existing file whose name matches that way is the
 // one opened, replaced or appended to; a new file gets the name exactly as given ("\" and ":"
 // are ordinary characters). A directory search returns upper-case 8.3 names; a host name that
-// is not a valid 8.3 name comes back as an alias NAME~N.EXT, which opens again through here.
+// is not a valid 8.3 name comes back as an alias NAME~N.EXT, which opens again through here for
+// reading (written, an alias is a new file of that name).
+//
+// Only regular files are opened, and opening never waits (a FIFO, socket, device or directory
+// is 5). What is written is a regular file directly in the current directory: a name with a
+// directory part (5; 3 when there is no such directory), a link under the name, and a file
+// without write bits (read-only, whoever runs the program) are 5. A created or replaced file is
+// written beside its name and takes the name at a close that succeeds; until then, and after a
+// failed write or close, the name keeps what it held (or stays absent), and an ending of the
+// program with the file still open leaves it so too.
 #pragma once
 
 #include <array>
@@ -29,7 +38,7 @@ struct DosFile {
 };
 
 int OpenForReading(DosFile& file, std::string_view name);
-int CreateForWriting(DosFile& file, std::string_view name);  // creates, or replaces and empties
+int CreateForWriting(DosFile& file, std::string_view name);  // a new file, to replace the name at the close
 int OpenForAppending(DosFile& file, std::string_view name);  // an existing file; 2 if there is none
 int CloseFile(DosFile& file);
 
@@ -71,8 +80,8 @@ struct SearchRecord {
 int FindFirst(std::string_view pattern, std::uint8_t attributeMask, SearchRecord& record);  // 18: none
 int FindNext(SearchRecord& record);  // 18: no more
 
-// The host path that a DOS name opens (an existing file matched case-insensitively or through
-// its alias, else the name as given); empty when the name cannot name a file here.
+// The host path that a DOS name opens for reading (an existing file matched case-insensitively
+// or through its alias, else the name as given); empty when the name cannot name a file here.
 std::string HostPathForDosName(std::string_view name);
 
 // --- inline fast paths -------------------------------------------------------------------------

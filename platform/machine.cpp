@@ -559,6 +559,7 @@ void FailProcess(const std::string& message)
 
 void RunExitProcedures()
 {
+    DiscardUnfinishedFiles();
     bool outer = !RunningExitProcedures;
     RunningExitProcedures = true;
     while (!ExitProcedures.empty()) {

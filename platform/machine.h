@@ -60,6 +60,9 @@ ErrorPlace ErrorLocation(const SourcePlace& where);
 
 // Open descriptors of the file layer, closed by Reset (a run may end with files open).
 void CloseAllFiles();
+// Files being created or replaced and not yet closed: their temporaries are removed and the
+// names keep what they held. Every ending does it before the exit procedures.
+void DiscardUnfinishedFiles();
 void ResetFileFailures();
 
 }  // namespace machine

@@ -1,11 +1,16 @@
 // The application file as whole runs of the program write it: each form saved or not, each
 // followed by a reason box saved or not, compared byte for byte with the file's tables.
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "appgen/application_file.h"
 #include "appgen_support.h"
+#include "platform/machine.h"
 #include "platform/minimod.h"
 #include "platform/testing.h"
 
@@ -254,29 +259,124 @@ TEST_F(AppgenApplicationFileRuns, ColoursAboveFifteenWriteNothing)
     EXPECT_EQ(result.ExitCode, 101);
 }
 
-// A write that fails (a full disk) stops the program with the DOS error number; what was
-// written before stays.
+// A write that fails (a full disk) stops the program with the DOS error number; the name keeps
+// what it held: the file of an earlier save intact, or no file at all.
 TEST_F(AppgenApplicationFileRuns, DiskFullStopsWithRunTimeError)
 {
     InstallModule();
-    std::string script = std::string(SpeakerKey) + Coder.MenuKey + FillForm(Coder, CommonValues, "{F10}");
-    HeadlessResult result = RunProgram(Keys(script), [] { InjectFileFailure(FileOperation::Write, 20, 101); });
+    for (bool earlier : {false, true}) {
+        if (earlier) std::ofstream("DarkAngel.ZLT", std::ios::binary) << "from an earlier run\r\n";
+        std::string script = std::string(SpeakerKey) + Coder.MenuKey + FillForm(Coder, CommonValues, "{F10}");
+        HeadlessResult result = RunProgram(Keys(script), [] { InjectFileFailure(FileOperation::Write, 20, 101); });
+        ASSERT_TRUE(result.Ended) << result.FailureMessage;
+        EXPECT_EQ(result.ExitCode, 101);
+        EXPECT_EQ(result.ErrorOutput.rfind("Runtime error 101 at ", 0), 0u) << result.ErrorOutput;
+        EXPECT_EQ(result.ErrorOutput.back(), '.');
+        // The reason box never came.
+        for (const RecordedFrame& frame : result.Frames) EXPECT_NE(frame.Text(21, 33, 46), "Reason To Join");
+        // The music was stopped: a new module plays rather than "Already playing".
+        std::uint16_t status = 99;
+        RunHeadless({}, [&] {
+            PlayModule(status, 0, 10000, 0, 4, "ZLTAPP.DAT");
+            StopModule();
+        });
+        EXPECT_EQ(status, PlayStarted);
+        if (earlier) {
+            EXPECT_EQ(FilesHere(), (std::vector<std::string>{"DarkAngel.ZLT", "ZLTAPP.DAT"}));
+            EXPECT_EQ(ReadFileBytes("DarkAngel.ZLT"), "from an earlier run\r\n");
+        } else {
+            EXPECT_EQ(FilesHere(), std::vector<std::string>{"ZLTAPP.DAT"});
+        }
+    }
+}
+
+// What could not be saved is kept for standard error, as plain text: a line naming the file,
+// then the labels and answers (or the numbered reason lines) without their colours. A save that
+// succeeds leaves nothing there.
+TEST_F(AppgenApplicationFileRuns, FailedSaveLeavesWhatWasTypedForStandardError)
+{
+    std::string formText = "Could not write DarkAngel.ZLT:\n";
+    for (std::size_t i = 0; i < CommonLabels.size(); ++i) formText += CommonLabels[i] + CommonValues[i] + "\n";
+    for (std::size_t i = 0; i < Artist.Labels.size(); ++i) formText += Artist.Labels[i] + Artist.Values[i] + "\n";
+    std::string reasonText = "Could not write DarkAngel.ZLT:\n";
+    for (std::size_t n = 1; n <= Reasons.size(); ++n) reasonText += std::to_string(n) + ": " + Reasons[n - 1] + "\n";
+
+    struct ReportCase {
+        FileOperation Operation;
+        int Nth;
+        int Error;
+        std::string Report;
+    };
+    const ReportCase cases[] = {
+        {FileOperation::Create, 1, 5, formText},     // the file cannot be made
+        {FileOperation::Write, 60, 101, formText},   // the disk fills up
+        {FileOperation::Close, 1, 101, formText},    // the last bytes do not fit
+        {FileOperation::Append, 1, 5, reasonText},   // the reason lines cannot be added
+        {FileOperation::Close, 2, 101, reasonText},
+    };
+    std::string run = OneFormRun(Artist, CommonValues, "{F10}", "{F10}");
+    for (const ReportCase& c : cases) {
+        HeadlessResult result = RunProgram(Keys(run), [&] { InjectFileFailure(c.Operation, c.Nth, c.Error); });
+        ASSERT_TRUE(result.Ended) << result.FailureMessage;
+        EXPECT_EQ(result.ExitCode, c.Error);
+        EXPECT_EQ(result.ErrorOutput.rfind("Runtime error " + std::to_string(c.Error) + " at ", 0), 0u);
+        EXPECT_EQ(machine::EndingReport(), c.Report) << c.Nth;
+    }
+    HeadlessResult result = RunProgram(run);
     ASSERT_TRUE(result.Ended) << result.FailureMessage;
-    EXPECT_EQ(result.ExitCode, 101);
-    EXPECT_EQ(result.ErrorOutput.rfind("Runtime error 101 at ", 0), 0u) << result.ErrorOutput;
-    EXPECT_EQ(result.ErrorOutput.back(), '.');
-    // The reason box never came.
-    for (const RecordedFrame& frame : result.Frames) EXPECT_NE(frame.Text(21, 33, 46), "Reason To Join");
-    // The music was stopped: a new module plays rather than "Already playing".
-    std::uint16_t status = 99;
-    RunHeadless({}, [&] {
-        PlayModule(status, 0, 10000, 0, 4, "ZLTAPP.DAT");
-        StopModule();
-    });
-    EXPECT_EQ(status, PlayStarted);
-    std::string written = ReadFileBytes("DarkAngel.ZLT");
-    EXPECT_LT(written.size(), FormFile(Coder, CommonValues).size());
-    EXPECT_EQ(FormFile(Coder, CommonValues).rfind(written, 0), 0u);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(machine::EndingReport(), "");
+}
+
+enum class Obstacle { Link, File, ReadOnlyFile };
+
+struct ObstacleCase {
+    const char* Handle;
+    const char* Name;     // the host name that stands in the way
+    Obstacle Kind;        // a link to elsewhere/target, or a file holding "keep"
+    int ExitCode;
+    const char* Written;  // the name of the file written, when saving succeeds
+};
+
+// Saving writes the handle's own regular file in the current directory and nothing else: not
+// through a link, not into the long file an alias names, not over a read-only file.
+TEST_F(AppgenApplicationFileRuns, SavingWritesOnlyTheHandlesOwnFile)
+{
+    const ObstacleCase cases[] = {
+        {"X", "X.ZLT", Obstacle::Link, 5, nullptr},
+        {"Y", "y.zlt", Obstacle::Link, 5, nullptr},  // matched ignoring case
+        {"IMPORT~1", "important-notes.zlt", Obstacle::File, 0, "IMPORT~1.ZLT"},  // an alias: a file of its own
+        {"RO", "ro.zlt", Obstacle::ReadOnlyFile, 5, nullptr},                  // read-only, for root too
+    };
+    std::filesystem::create_directory("elsewhere");
+    for (const ObstacleCase& c : cases) {
+        std::ofstream("elsewhere/target", std::ios::binary) << "keep";
+        std::string obstacle = c.Name;
+        if (c.Kind == Obstacle::Link) {
+            ASSERT_EQ(symlink("elsewhere/target", obstacle.c_str()), 0);
+        } else {
+            std::ofstream(obstacle, std::ios::binary) << "keep";
+            if (c.Kind == Obstacle::ReadOnlyFile) {
+                ASSERT_EQ(chmod(obstacle.c_str(), 0444), 0);
+            }
+        }
+        std::vector<std::string> common = CommonValues;
+        common[0] = c.Handle;
+        HeadlessResult result = RunProgram(Keys(OneFormRun(Coder, common, "{F10}", "\e")));
+        ASSERT_TRUE(result.Ended) << c.Handle << result.FailureMessage;
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << c.Handle;
+        std::vector<std::string> expected = {"elsewhere", obstacle};
+        if (c.Written) expected.push_back(c.Written);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesHere(), expected) << c.Handle;
+        EXPECT_EQ(ReadFileBytes("elsewhere/target"), "keep") << c.Handle;
+        EXPECT_EQ(ReadFileBytes(obstacle), "keep") << c.Handle;
+        if (c.Written) {
+            EXPECT_EQ(ReadFileBytes(c.Written), FormFile(Coder, common)) << c.Handle;
+        }
+        std::filesystem::remove(obstacle);
+        if (c.Written) std::filesystem::remove(c.Written);
+    }
 }
 
 // The file cannot be created at all: the creation's own error number.

@@ -2,6 +2,7 @@
 // box saved, quit through the closing art; the file on disk byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +111,53 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     ASSERT_TRUE(in) << "no DarkAngel.ZLT";
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, expected);
+}
+
+// A save that fails (here over a read-only file, which binds root too) ends with the run-time
+// error, leaves the earlier file as it was, and puts what was typed on standard error.
+TEST_F(AppgenEndToEnd, FailedSaveShowsTheAnswersOnStandardError)
+{
+    const std::filesystem::path earlier = Directory / "DarkAngel.ZLT";
+    std::ofstream(earlier, std::ios::binary) << "from an earlier run\r\n";
+    ASSERT_EQ(chmod(earlier.c_str(), 0444), 0);
+
+    e2e::PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Arguments = {"-c", std::string("exec '") + ZLTAPP_BINARY + "' 2>stderr.txt"};
+    options.WorkingDirectory = Directory.string();
+    options.Environment = {"ZOLTA_AUDIO=none"};
+    e2e::PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitForText("Select an output device :", 0, 10s)) << terminal.ScreenText();
+    terminal.Type("p");
+    ASSERT_TRUE(terminal.WaitForText("Quit To DOS", 13, 10s)) << terminal.ScreenText();
+    terminal.Type("b");
+    ASSERT_TRUE(terminal.WaitForText("Current Handle", 21, 10s)) << terminal.ScreenText();
+    const std::vector<std::string> answers = {"Dark Angel", "John Smith", "", "", "", "", "", "", "", "",
+                                              "",           "",                     "Pascal", "C", "", "", "", "Zap"};
+    for (std::size_t i = 0; i < answers.size(); ++i) terminal.Type(answers[i] + (i + 1 < answers.size() ? "\r" : ""));
+    ASSERT_TRUE(terminal.WaitForText("Zap", 12, 5s)) << terminal.ScreenText();
+    terminal.Type(e2e::XtermKey("F10"));
+
+    std::optional<e2e::ExitStatus> status = terminal.WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+    EXPECT_TRUE(status->Exited);
+    EXPECT_EQ(status->Code, 5);
+    // The error line follows the cursor, wrapping at column 80 like any console text.
+    std::string shown;
+    for (int row = 1; row <= terminal.Rows(); ++row) shown += terminal.RowText(row);
+    EXPECT_NE(shown.find("Runtime error 5 at "), std::string::npos) << terminal.ScreenText();
+
+    std::ifstream in(earlier, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "from an earlier run\r\n");
+    std::ifstream err(Directory / "stderr.txt", std::ios::binary);
+    std::string report((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(report,
+              "Could not write DarkAngel.ZLT:\n"
+              "Handle:     Dark Angel\n"
+              "Real Name:  John Smith\n"
+              "Phone:      \nAge/Sex:    \nAddress:    \n            \n            \nAffiliates: \n"
+              "Board Name: \nBoard Num:  \nSoftware:   \nBBS N.U.P.: \n"
+              "Languages: Pascal\n           C\n           \nReleases:  \n           \n           Zap\n");
 }
 
 }  // namespace

@@ -2,19 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/dosfile.h"
+#include "platform/pc.h"
 #include "platform/testing.h"
 
 namespace {
@@ -90,6 +95,41 @@ protected:
         for (auto& f : found)
             if (f.first != "." && f.first != "..") out.push_back(f.first);
         return out;
+    }
+
+    // Runs body in a child process and gives its result (0 to 255), or -1 when the child did
+    // not exit by itself: an alarm ends it after 5 s, so an operation that blocks fails the
+    // test instead of hanging the suite.
+    static int InChild(const std::function<int()>& body)
+    {
+        pid_t child = fork();
+        if (child == 0) {
+            alarm(5);
+            _exit(body() & 0xFF);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) return -2;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static bool IsFifo(const std::string& name)
+    {
+        struct stat st{};
+        return lstat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    }
+    static void MakeSocket(const std::string& name)
+    {
+        int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(s);
+    }
+    static mode_t ModeOf(const std::string& name)
+    {
+        struct stat st{};
+        return stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
     std::string Dir, Previous;
@@ -209,14 +249,217 @@ TEST_F(PlatformFiles, RunningOutOfDescriptorsIsTooManyOpenFiles)
     EXPECT_EQ(WEXITSTATUS(status), 4);
 }
 
+// The file system refusing the bytes (here the file size limit, as a full disk would) is a
+// write error; they are buffered, so it shows at the close.
 TEST_F(PlatformFiles, DiskFullIsAWriteError)
 {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    int e = InChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        DosFile f;
+        if (CreateForWriting(f, "full.txt") != 0 || WriteBytes(f, "x") != 0) return 1;
+        int closed = CloseFile(f);
+        return f.Descriptor == -1 ? closed : 2;
+    });
+    EXPECT_EQ(e, 101);
+}
+
+struct WriteCase {
+    const char* Name;
+    int Create;  // what CreateForWriting gives
+    int Append;  // what OpenForAppending gives
+};
+
+// Whatever stands under a name, writing reaches only a regular file directly in the current
+// directory: links, FIFOs, sockets, devices and directories are refused (5), a directory part
+// is refused too (5, or 3 when there is no such directory), and nothing outside changes.
+TEST_F(PlatformFiles, WritingStaysOnRegularFilesDirectlyHere)
+{
+    ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+    Put("elsewhere/target", "secret");
+    ASSERT_EQ(symlink("elsewhere/target", "X.ZLT"), 0);
+    ASSERT_EQ(symlink((Dir + "/elsewhere/target").c_str(), "y.zlt"), 0);
+    ASSERT_EQ(symlink("elsewhere/new", "DANGLING.ZLT"), 0);
+    ASSERT_EQ(symlink("/dev/null", "NULL.ZLT"), 0);
+    ASSERT_EQ(symlink("LOOP.ZLT", "LOOP.ZLT"), 0);
+    ASSERT_EQ(mkfifo("FIFO.ZLT", 0644), 0);
+    MakeSocket("SOCKET.ZLT");
+    ASSERT_EQ(mkdir("SUBDIR", 0755), 0);
+    const std::set<std::string> before = HostNames();
+
+    const WriteCase cases[] = {
+        {"X.ZLT", 5, 5},           {"Y.ZLT", 5, 5},  // a link, matched ignoring case
+        {"dangling.zlt", 5, 5},    {"NULL.ZLT", 5, 5},
+        {"LOOP.ZLT", 5, 5},        {"FIFO.ZLT", 5, 5},
+        {"socket.zlt", 5, 5},      {"SUBDIR", 5, 5},
+        {"elsewhere/target", 5, 5}, {"elsewhere/new.zlt", 5, 5},
+        {"../up.zlt", 5, 5},       {"/dev/full", 5, 5},
+        {"/dev/null", 5, 5},       {"nodir/new.zlt", 3, 3},
+    };
+    for (const WriteCase& c : cases) {
+        std::string name = c.Name;
+        EXPECT_EQ(InChild([&] {
+                      DosFile f;
+                      return CreateForWriting(f, name);
+                  }),
+                  c.Create)
+            << name;
+        EXPECT_EQ(InChild([&] {
+                      DosFile f;
+                      return OpenForAppending(f, name);
+                  }),
+                  c.Append)
+            << name;
+    }
+    EXPECT_EQ(Get("elsewhere/target"), "secret");
+    EXPECT_EQ(Lines("ls -A elsewhere"), std::vector<std::string>{"target"});
+    EXPECT_EQ(Lines("ls -A SUBDIR"), std::vector<std::string>{});
+    EXPECT_EQ(HostNames(), before);
+    EXPECT_TRUE(IsFifo("FIFO.ZLT"));
+    EXPECT_EQ(access((Dir + "/../up.zlt").c_str(), F_OK), -1);
+}
+
+// An alias names another file for reading only: written, the name is a file of its own.
+TEST_F(PlatformFiles, AliasesNameTheLongFileForReadingOnly)
+{
+    Put("important-notes.zlt", "notes");
     DosFile f;
-    ASSERT_EQ(OpenForAppending(f, "/dev/full"), 0);
-    ASSERT_EQ(WriteBytes(f, "x"), 0);  // buffered
-    EXPECT_EQ(CloseFile(f), 101);     // the flush fails
-    EXPECT_EQ(f.Descriptor, -1);
+    std::string s;
+    ASSERT_EQ(OpenForReading(f, "IMPORT~1.ZLT"), 0);
+    ASSERT_EQ(ReadLineChars(f, 80, s), 0);
+    EXPECT_EQ(s, "notes");
+    ASSERT_EQ(CloseFile(f), 0);
+
+    EXPECT_EQ(OpenForAppending(f, "IMPORT~1.ZLT"), 2);  // no file of that name yet
+    ASSERT_EQ(CreateForWriting(f, "IMPORT~1.ZLT"), 0);
+    ASSERT_EQ(WriteBytes(f, "form"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    ASSERT_EQ(OpenForAppending(f, "import~1.zlt"), 0);
+    ASSERT_EQ(WriteBytes(f, "+reasons"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"IMPORT~1.ZLT", "important-notes.zlt"}));
+    EXPECT_EQ(Get("important-notes.zlt"), "notes");
+    EXPECT_EQ(Get("IMPORT~1.ZLT"), "form+reasons");
+}
+
+// A file without write bits is read-only, as DOS's attribute says: neither rewritten nor
+// appended to, whoever runs the program (root included).
+TEST_F(PlatformFiles, ReadOnlyFilesAreNeverWritten)
+{
+    for (mode_t mode : {0444, 0400, 0555}) {
+        Put("ro.zlt", "keep");
+        ASSERT_EQ(chmod("ro.zlt", mode), 0);
+        DosFile f;
+        EXPECT_EQ(CreateForWriting(f, "RO.ZLT"), 5) << std::oct << mode;
+        EXPECT_EQ(OpenForAppending(f, "RO.ZLT"), 5) << std::oct << mode;
+        EXPECT_EQ(f.Descriptor, -1);
+        EXPECT_EQ(Get("ro.zlt"), "keep") << std::oct << mode;
+        EXPECT_EQ(ModeOf("ro.zlt"), mode);
+        EXPECT_EQ(HostNames(), (std::set<std::string>{"ro.zlt"}));
+        ASSERT_EQ(chmod("ro.zlt", 0644), 0);
+        ASSERT_EQ(unlink("ro.zlt"), 0);
+    }
+}
+
+// Opening never waits for a writer or a reader: what is not a regular file (a FIFO, a socket,
+// a device) is access denied for reading, as a directory already is.
+TEST_F(PlatformFiles, ReadingOnlyOpensRegularFiles)
+{
+    ASSERT_EQ(mkfifo("X.NFO", 0644), 0);
+    ASSERT_EQ(mkfifo("zoltavu.lst", 0644), 0);
+    MakeSocket("SOCKET.NFO");
+    ASSERT_EQ(symlink("X.NFO", "LINK.NFO"), 0);
+    ASSERT_EQ(mkdir("DIR.NFO", 0755), 0);
+    for (std::string name : {"X.NFO", "ZOLTAVU.LST", "socket.nfo", "LINK.NFO", "DIR.NFO", "/dev/zero", "/dev/null"}) {
+        EXPECT_EQ(InChild([&] {
+                      DosFile f;
+                      return OpenForReading(f, name);
+                  }),
+                  5)
+            << name;
+    }
+    EXPECT_TRUE(IsFifo("X.NFO"));
+    // A link to a regular file still reads it.
+    Put("real.nfo", "art");
+    ASSERT_EQ(symlink("real.nfo", "SHOWN.NFO"), 0);
+    DosFile f;
+    int byte = 0;
+    ASSERT_EQ(OpenForReading(f, "SHOWN.NFO"), 0);
+    ASSERT_EQ(ReadNextByte(f, byte), 0);
+    EXPECT_EQ(byte, 'a');
+    ASSERT_EQ(CloseFile(f), 0);
+}
+
+// A file is replaced only by a whole new one: the old bytes stay until the close, and a close
+// or write that fails leaves the old file (or, for a new name, no file) and no temporary.
+TEST_F(PlatformFiles, ReplacingKeepsTheOldFileUntilTheNewOneIsWhole)
+{
+    Put("keep.zlt", "old");
+    ASSERT_EQ(chmod("keep.zlt", 0604), 0);
+    DosFile f;
+    ASSERT_EQ(CreateForWriting(f, "KEEP.ZLT"), 0);
+    ASSERT_EQ(WriteBytes(f, std::string(20000, 'n')), 0);  // more than one buffer
+    ASSERT_EQ(WriteLineEnd(f), 0);
+    EXPECT_EQ(Get("keep.zlt"), "old");
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(Get("keep.zlt"), std::string(20000, 'n') + "\r\n");
+    EXPECT_EQ(ModeOf("keep.zlt"), 0604u);  // the replaced file's mode
+    EXPECT_EQ(HostNames(), (std::set<std::string>{"keep.zlt"}));
+
+    mode_t previous = umask(027);
+    ASSERT_EQ(CreateForWriting(f, "new.zlt"), 0);
+    ASSERT_EQ(CloseFile(f), 0);
+    umask(previous);
+    EXPECT_EQ(ModeOf("new.zlt"), 0640u);  // a new file: 0666 less the umask
+    ASSERT_EQ(unlink("new.zlt"), 0);
+
+    // A failed close.
+    Put("keep.zlt", "old");
+    for (std::string name : {"keep.zlt", "none.zlt"}) {
+        ASSERT_EQ(CreateForWriting(f, name), 0);
+        ASSERT_EQ(WriteBytes(f, "partial"), 0);
+        InjectFileFailure(FileOperation::Close, 1, 101);
+        EXPECT_EQ(CloseFile(f), 101);
+        EXPECT_EQ(HostNames(), (std::set<std::string>{"keep.zlt"})) << name;
+        EXPECT_TRUE(Get("keep.zlt") == "old") << Get("keep.zlt").size() << " bytes";
+    }
+
+    // Writes the file system refuses: the close reports it again and nothing is replaced.
+    for (std::string name : {"keep.zlt", "none.zlt"}) {
+        int e = InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            DosFile file;
+            if (CreateForWriting(file, name) != 0) return 1;
+            int written = 0;
+            for (int i = 0; i < 8 && written == 0; ++i) written = WriteBytes(file, std::string(4000, 'x'));
+            if (written != 101) return 2;
+            return CloseFile(file);
+        });
+        EXPECT_EQ(e, 101) << name;
+        EXPECT_EQ(HostNames(), (std::set<std::string>{"keep.zlt"})) << name;
+        EXPECT_TRUE(Get("keep.zlt") == "old") << Get("keep.zlt").size() << " bytes";
+    }
+
+    // The program ending through the run-time error stop while the file is open.
+    for (std::string name : {"keep.zlt", "none.zlt"}) {
+        int e = InChild([&]() -> int {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            setenv("ZOLTA_BACKEND", "headless", 1);
+            StartPlatform();
+            DosFile file;
+            CheckIo(CreateForWriting(file, name));
+            CheckIo(WriteBytes(file, std::string(20000, 'x')));
+            RunError(101);
+        });
+        EXPECT_EQ(e, 101) << name;
+        EXPECT_EQ(HostNames(), (std::set<std::string>{"keep.zlt"})) << name;
+        EXPECT_TRUE(Get("keep.zlt") == "old") << Get("keep.zlt").size() << " bytes";
+    }
 }
 
 TEST_F(PlatformFiles, ByteReadsSeeEveryByteAndThePhysicalEnd)
