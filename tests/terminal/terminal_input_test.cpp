@@ -235,6 +235,7 @@ TEST(TerminalInput, SequencesThatAreNoKeyTypeNothing)
     const struct {
         const char* Name;
         std::string Input;
+        bool EightBitToo = true;
     } cases[] = {
         // Intermediate bytes (0x20-0x2F) before the final byte.
         {"CSI % R", "\x1b[%R"},
@@ -280,15 +281,18 @@ TEST(TerminalInput, SequencesThatAreNoKeyTypeNothing)
         {"OSC with UTF-8", "\x1b]2;gr\xc3\xbc\xc3\x9f\x1b\\"},
         {"APC answer", "\x1b_Gi=31;OK\x1b\\"},
         {"a long OSC", "\x1b]52;c;" + std::string(5000, 'Q') + "\x07"},
-        // A byte that cannot start a UTF-8 character (the library reads 0x90 as Alt+P).
-        {"stray continuation byte", "\x90"},
+        // A byte that cannot start a UTF-8 character (the library reads 0x90 as Alt+P, which is
+        // how it reads the 8-bit control DCS without UTF-8).
+        {"stray continuation byte", "\x90", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode("xterm-256color", c.Input), Bytes{}) << c.Name;
         EXPECT_EQ(DecodeByteByByte(c.Input), Bytes{}) << c.Name << ", byte by byte";
         EXPECT_EQ(Decode("xterm-256color", c.Input + "a\x1b[A"), (Bytes{'a', 0, 72})) << c.Name << ", then a key";
         EXPECT_EQ(DecodeByteByByte(c.Input + "a\x1b[A"), (Bytes{'a', 0, 72})) << c.Name << ", then a key, byte by byte";
-        EXPECT_EQ(Decode("linux", c.Input + "b", false), (Bytes{'b'})) << c.Name << ", 8-bit";
+        if (c.EightBitToo) {
+            EXPECT_EQ(Decode("linux", c.Input + "b", false), (Bytes{'b'})) << c.Name << ", 8-bit";
+        }
     }
 }
 
