@@ -263,6 +263,7 @@ Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force)
     case 'P': case ']': case '_': return ScanString(b, n, force);
     default: break;
     }
+    if (utf8 && b[1] >= 0x80 && b[1] < 0xC0) return {2, Take::Drop};  // Alt and no character
     std::size_t len = character(1);
     return {len ? 1 + len : incomplete};
 }

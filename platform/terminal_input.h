@@ -1,6 +1,7 @@
 // The terminal backend's keyboard half: splits the bytes a terminal sends into keys, decodes
 // them through libtermkey (and a small table of sequences it does not know) and hands back the
-// DOS key bytes, in the order the keys were typed.
+// DOS key bytes, in the order the keys were typed. What is no key (a terminal's answers,
+// malformed or over-long sequences) is taken whole and dropped.
 #pragma once
 
 #include <cstddef>

@@ -284,6 +284,7 @@ TEST(TerminalInput, SequencesThatAreNoKeyTypeNothing)
         // A byte that cannot start a UTF-8 character (the library reads 0x90 as Alt+P, which is
         // how it reads the 8-bit control DCS without UTF-8).
         {"stray continuation byte", "\x90", false},
+        {"Alt and a stray continuation byte", "\x1b\x90", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Decode("xterm-256color", c.Input), Bytes{}) << c.Name;
