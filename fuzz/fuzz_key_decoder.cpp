@@ -4,8 +4,8 @@
 // decoded three times: in one read, split into reads that come at the same instant (which must
 // give the same keys), and split into reads that come over time (so the Esc wait runs out at
 // every point). Every run must give well-formed DOS keys and keep its wait consistent.
+#include <array>
 #include <cstdlib>
-#include <set>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -22,16 +22,16 @@ constexpr std::uint64_t Never = ~std::uint64_t{0};
 const char* const Terms[] = {"xterm-256color", "linux", "rxvt-unicode-256color", "screen"};
 
 // Every byte that can follow a 0: the scan codes that the keyboard table gives for any key.
-std::set<std::uint8_t> ExtendedCodes()
+std::array<bool, 256> ExtendedCodes()
 {
-    std::set<std::uint8_t> codes;
+    std::array<bool, 256> codes{};
     for (int m = 0; m < 8; ++m) {
         KeyModifiers modifiers{(m & 1) != 0, (m & 2) != 0, (m & 4) != 0};
         std::uint8_t out[2];
         for (int k = 0; k <= static_cast<int>(HostKey::KeypadCenter); ++k)
-            if (DosBytesForKey(static_cast<HostKey>(k), modifiers, out) == 2) codes.insert(out[1]);
+            if (DosBytesForKey(static_cast<HostKey>(k), modifiers, out) == 2) codes[out[1]] = true;
         for (char32_t ch = 0; ch < 128; ++ch)
-            if (DosBytesForChar(ch, modifiers, out) == 2) codes.insert(out[1]);
+            if (DosBytesForChar(ch, modifiers, out) == 2) codes[out[1]] = true;
     }
     return codes;
 }
@@ -39,11 +39,11 @@ std::set<std::uint8_t> ExtendedCodes()
 // DOS key bytes: a 0 comes only as the first byte of an extended key.
 void CheckKeys(const Keys& keys, std::size_t from)
 {
-    static const std::set<std::uint8_t> extended = ExtendedCodes();
+    static const std::array<bool, 256> extended = ExtendedCodes();
     for (std::size_t i = from; i < keys.size(); ++i) {
         if (keys[i] != 0) continue;
         FUZZ_CHECK(i + 1 < keys.size());
-        FUZZ_CHECK(extended.count(keys[++i]) == 1);
+        FUZZ_CHECK(extended[keys[++i]]);
     }
 }
 

@@ -416,11 +416,13 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
             return;  // an answer that came late is dropped, never typed
         }
     }
-    for (const TableKey& entry : OwnSequences) {
-        std::size_t len = std::strlen(entry.Bytes);
-        if (len == count && std::memcmp(entry.Bytes, bytes, count) == 0) {
-            EmitKey(entry.Key, entry.Modifiers, keys);
-            return;
+    if (count >= 3 && bytes[0] == 0x1b) {  // every entry is an ESC sequence
+        for (const TableKey& entry : OwnSequences) {
+            std::size_t len = std::strlen(entry.Bytes);
+            if (len == count && std::memcmp(entry.Bytes, bytes, count) == 0) {
+                EmitKey(entry.Key, entry.Modifiers, keys);
+                return;
+            }
         }
     }
     if (!termkey_) {
