@@ -114,6 +114,160 @@ bool ParseReport(const std::uint8_t* b, std::size_t n, int& row, int& column)
     return true;
 }
 
+// Longest control sequence (CSI or SS3, introducer included) that can still be a key; a longer
+// one is dropped whole. It also keeps what reaches libtermkey well inside its 256-byte buffer.
+constexpr std::size_t LongestSequence = 64;
+// Longest control string (DCS, OSC, APC) held whole; a longer one is dropped as it comes.
+constexpr std::size_t LongestString = 1024;
+
+enum class Take : std::uint8_t {
+    Key,            // decode it
+    Drop,           // no key
+    DropSequence,   // the start of an over-long control sequence: drop it and the rest of it
+    DropString,     // the same for a control string
+    DropOscString,  // ... an OSC string, which BEL ends as well
+};
+
+struct Token {
+    std::size_t Length;  // 0 while more bytes may follow
+    Take What = Take::Key;
+};
+
+bool IsFinal(std::uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+bool IsParameterByte(std::uint8_t c) { return c >= 0x30 && c <= 0x3F; }
+bool IsIntermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
+// What a control string may hold besides its text: BS, HT, LF, VT, FF, CR.
+bool IsStringControl(std::uint8_t c) { return c >= 0x08 && c <= 0x0D; }
+
+// ESC [ parameter bytes, intermediate bytes, a final byte (ECMA-48). Only a plain one reaches
+// libtermkey: digits and ';' and nothing else, at most 16 numbers, none past the last code point,
+// and with the numbers its handlers read. It crashes on intermediates, misreads private markers,
+// writes past its 16 numbers, and reads numbers that are not there for CSI u and CSI 27 ~.
+Token ScanControlSequence(const std::uint8_t* b, std::size_t n, bool force)
+{
+    const std::size_t incomplete = force ? n : 0;
+    if (n == 2) return {incomplete};
+    if (b[2] == '[') {  // the Linux console's F1-F5: ESC [ [ and a letter
+        if (n == 3) return {incomplete};
+        return {IsFinal(b[3]) ? std::size_t{4} : std::size_t{3}};
+    }
+    bool plain = true, intermediate = false, digitsOnly = true;
+    std::size_t count = 0;  // numbers ended so far
+    std::uint32_t value = 0, first = 0;
+    bool present = false, firstPresent = false, thirdPresent = false, tooBig = false;
+    auto endNumber = [&] {
+        if (count == 0) {
+            firstPresent = present;
+            first = value;
+        }
+        if (count == 2) thirdPresent = present;
+        ++count;
+        value = 0;
+        present = false;
+    };
+    for (std::size_t i = 2; i < n; ++i) {
+        if (i == LongestSequence) return {i, Take::DropSequence};
+        const std::uint8_t c = b[i];
+        if (c >= '0' && c <= '9' && !intermediate) {
+            value = value * 10 + (c - '0');
+            if (value > 0x10FFFF) {
+                tooBig = true;
+                value = 0x10FFFF;
+            }
+            present = true;
+            continue;
+        }
+        if (c == '$' && digitsOnly && i > 2) return {i + 1};  // rxvt's Shift+editing keys
+        digitsOnly = false;
+        if (c == ';' && !intermediate) {
+            endNumber();
+        } else if (IsParameterByte(c)) {
+            plain = false;  // a private marker, ':', or a parameter after an intermediate
+        } else if (IsIntermediate(c)) {
+            intermediate = true;
+        } else if (IsFinal(c)) {
+            endNumber();
+            bool drop = !plain || intermediate || count > 16 || tooBig;
+            if (c == 'u' && !firstPresent) drop = true;
+            if (c == '~' && (!firstPresent || (first == 27 && !thirdPresent))) drop = true;
+            return {i + 1, drop ? Take::Drop : Take::Key};
+        } else {
+            return {i};  // not a sequence after all: what came so far is read as it stands
+        }
+    }
+    return {incomplete};
+}
+
+// ESC O and a final byte. With parameters or intermediates before it (old xterm's modified
+// F1-F4) it is no key here.
+Token ScanSs3(const std::uint8_t* b, std::size_t n, bool force)
+{
+    const std::size_t incomplete = force ? n : 0;
+    if (n == 2) return {incomplete};
+    if (IsFinal(b[2])) return {3};
+    if (b[2] < 0x20 || b[2] > 0x7E) return {2};
+    for (std::size_t i = 2; i < n; ++i) {
+        if (i == LongestSequence) return {i, Take::DropSequence};
+        if (IsFinal(b[i])) return {i + 1, Take::Drop};
+        if (b[i] < 0x20 || b[i] > 0x3F) return {i};
+    }
+    return {incomplete};
+}
+
+// DCS (ESC P), OSC (ESC ]) or APC (ESC _) up to ST (ESC \) or, for OSC, BEL: an answer from the
+// terminal, dropped. Until it ends it may still be Alt+P, Alt+] or Alt+_ and what was typed after
+// it: a byte no string holds, or the wait running out, makes it that.
+Token ScanString(const std::uint8_t* b, std::size_t n, bool force)
+{
+    const bool osc = b[1] == ']';
+    for (std::size_t i = 2; i < n; ++i) {
+        if (i == LongestString) return {i, osc ? Take::DropOscString : Take::DropString};
+        const std::uint8_t c = b[i];
+        if (c == 0x1b) {
+            if (i + 1 == n) break;
+            if (b[i + 1] == '\\') return {i + 2, Take::Drop};
+            return {2};
+        }
+        if (c == 0x07 && osc) return {i + 1, Take::Drop};
+        if (c < 0x20 && !IsStringControl(c)) return {2};
+    }
+    return {force ? std::size_t{2} : 0};
+}
+
+// The complete key (or sequence that is none) at the start of b. With force, an incomplete one
+// is taken as it stands.
+Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force)
+{
+    const std::size_t incomplete = force ? n : 0;
+    auto character = [&](std::size_t at) -> std::size_t {  // length of one character at b[at]
+        if (!utf8 || b[at] < 0xC0) return 1;
+        std::size_t want = Utf8Length(b[at]);
+        for (std::size_t i = 1; i < want; ++i) {
+            if (at + i >= n) return 0;
+            if ((b[at + i] & 0xC0) != 0x80) return i;  // broken: the lead byte alone
+        }
+        return want;
+    };
+    if (b[0] != 0x1b) {
+        // A continuation byte on its own starts no character (libtermkey would read 0x80-0x9F
+        // as 8-bit controls: 0x90 as Alt+P).
+        if (utf8 && b[0] >= 0x80 && b[0] < 0xC0) return {1, Take::Drop};
+        std::size_t len = character(0);
+        return {len ? len : incomplete};
+    }
+    if (n == 1) return {incomplete};
+    switch (b[1]) {
+    case 0x1b: return {1};  // Esc, then whatever the second ESC begins
+    case '[': return ScanControlSequence(b, n, force);
+    case 'O': return ScanSs3(b, n, force);
+    case 'P': case ']': case '_': return ScanString(b, n, force);
+    default: break;
+    }
+    if (utf8 && b[1] >= 0x80 && b[1] < 0xC0) return {2, Take::Drop};  // Alt and no character
+    std::size_t len = character(1);
+    return {len ? 1 + len : incomplete};
+}
+
 }  // namespace
 
 std::uint8_t Cp437OfUnicode(char32_t ch)
@@ -140,6 +294,9 @@ KeyDecoder::~KeyDecoder()
 void KeyDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now)
 {
     if (count == 0) return;
+    // After a pause what comes is no longer the rest of a dropped sequence.
+    if (skip_ != Skip::None && pending_.empty() && now >= skipLast_ + EscWaitMicroseconds) skip_ = Skip::None;
+    lastFeed_ = now;
     if (pending_.empty()) pendingSince_ = now;
     pending_.append(reinterpret_cast<const char*>(bytes), count);
 }
@@ -158,59 +315,68 @@ bool KeyDecoder::TakePositionReport(int& row, int& column)
     return true;
 }
 
-std::size_t KeyDecoder::TokenLength(bool force) const
+std::size_t KeyDecoder::SkipRest(const std::uint8_t* b, std::size_t n, bool force)
 {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(pending_.data());
-    const std::size_t n = pending_.size();
-    auto incomplete = [&]() -> std::size_t { return force ? n : 0; };
-    auto character = [&](std::size_t at) -> std::size_t {  // length of one character at b[at]
-        if (!utf8_ || b[at] < 0xC0) return 1;
-        std::size_t want = Utf8Length(b[at]);
-        for (std::size_t i = 1; i < want; ++i) {
-            if (at + i >= n) return 0;
-            if ((b[at + i] & 0xC0) != 0x80) return i;  // broken: the lead byte alone
+    if (skip_ == Skip::ControlSequence) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (IsFinal(b[i]) || b[i] < 0x20 || b[i] > 0x3F) {
+                skip_ = Skip::None;
+                return IsFinal(b[i]) ? i + 1 : i;
+            }
         }
-        return want;
-    };
-    if (b[0] != 0x1b) {
-        std::size_t len = character(0);
-        return len ? len : incomplete();
+        return n;
     }
-    if (n == 1) return incomplete();
-    if (b[1] == 0x1b) return 1;  // Esc, then whatever the second ESC begins
-    if (b[1] == '[') {
-        if (n == 2) return incomplete();
-        if (b[2] == '[') return n >= 4 ? 4 : incomplete();  // Linux console F1-F5
-        for (std::size_t i = 2; i < n; ++i) {
-            std::uint8_t c = b[i];
-            if (c == '$' && i > 2) return i + 1;  // rxvt's Shift+editing keys end in '$'
-            if (c >= 0x40 && c <= 0x7E) return i + 1;
-            if (c < 0x20 || c > 0x7E) return i;  // not a sequence after all
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t c = b[i];
+        if (c == 0x1b) {
+            if (i + 1 == n && !force) return i;  // ST may be on its way
+            skip_ = Skip::None;
+            return i + 1 < n && b[i + 1] == '\\' ? i + 2 : i;
         }
-        return incomplete();
+        if (c == 0x07 && skip_ == Skip::OscString) {
+            skip_ = Skip::None;
+            return i + 1;
+        }
+        if (c < 0x20 && !IsStringControl(c)) {
+            skip_ = Skip::None;
+            return i;
+        }
     }
-    if (b[1] == 'O') {
-        if (n == 2) return incomplete();
-        return (b[2] >= 0x20 && b[2] <= 0x7E) ? 3 : 2;
-    }
-    std::size_t len = character(1);
-    return len ? 1 + len : incomplete();
+    return n;
 }
 
 void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
 {
-    while (!pending_.empty()) {
-        std::size_t len = TokenLength(false);
-        if (len == 0) {
-            if (now < pendingSince_ + EscWaitMicroseconds) break;
-            len = TokenLength(true);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(pending_.data());
+    const std::size_t n = pending_.size();
+    std::size_t at = 0;  // taken so far; erased once at the end
+    while (at < n) {
+        const bool late = now >= pendingSince_ + EscWaitMicroseconds;
+        if (skip_ != Skip::None) {
+            at += SkipRest(b + at, n - at, late);
+            if (skip_ == Skip::None) continue;
+            if (at == n) skipLast_ = lastFeed_;
+            break;  // all of it taken, or an ESC that may begin the ST waits
         }
-        std::string token = pending_.substr(0, len);
-        pending_.erase(0, len);
+        Token token = Scan(b + at, n - at, utf8_, false);
+        if (token.Length == 0) {
+            if (!late) break;
+            token = Scan(b + at, n - at, utf8_, true);
+        }
+        const std::uint8_t* bytes = b + at;
+        at += token.Length;
         // What remains arrived no earlier than this token; it gets its own wait.
-        if (!pending_.empty() && now > pendingSince_ + EscWaitMicroseconds) pendingSince_ = now;
-        DecodeToken(reinterpret_cast<const std::uint8_t*>(token.data()), token.size(), keys);
+        if (at < n && now > pendingSince_ + EscWaitMicroseconds) pendingSince_ = now;
+        switch (token.What) {
+        case Take::Key: DecodeToken(bytes, token.Length, keys); break;
+        case Take::Drop: break;
+        case Take::DropSequence: skip_ = Skip::ControlSequence; break;
+        case Take::DropString: skip_ = Skip::String; break;
+        case Take::DropOscString: skip_ = Skip::OscString; break;
+        }
+        if (skip_ != Skip::None) skipLast_ = lastFeed_;
     }
+    pending_.erase(0, at);
 }
 
 void KeyDecoder::EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys)
@@ -250,11 +416,13 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
             return;  // an answer that came late is dropped, never typed
         }
     }
-    for (const TableKey& entry : OwnSequences) {
-        std::size_t len = std::strlen(entry.Bytes);
-        if (len == count && std::memcmp(entry.Bytes, bytes, count) == 0) {
-            EmitKey(entry.Key, entry.Modifiers, keys);
-            return;
+    if (count >= 3 && bytes[0] == 0x1b) {  // every entry is an ESC sequence
+        for (const TableKey& entry : OwnSequences) {
+            std::size_t len = std::strlen(entry.Bytes);
+            if (len == count && std::memcmp(entry.Bytes, bytes, count) == 0) {
+                EmitKey(entry.Key, entry.Modifiers, keys);
+                return;
+            }
         }
     }
     if (!termkey_) {

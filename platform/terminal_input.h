@@ -1,6 +1,7 @@
 // The terminal backend's keyboard half: splits the bytes a terminal sends into keys, decodes
 // them through libtermkey (and a small table of sequences it does not know) and hands back the
-// DOS key bytes, in the order the keys were typed.
+// DOS key bytes, in the order the keys were typed. What is no key (a terminal's answers,
+// malformed or over-long sequences) is taken whole and dropped.
 #pragma once
 
 #include <cstddef>
@@ -50,8 +51,8 @@ public:
     }
 
 private:
-    // Length of the complete key at the start of pending_, 0 while more bytes may follow.
-    std::size_t TokenLength(bool force) const;
+    // Drops bytes of an over-long sequence whose start was dropped already; returns how many.
+    std::size_t SkipRest(const std::uint8_t* bytes, std::size_t count, bool force);
     void DecodeToken(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& keys);
     void EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
     void EmitChar(char32_t ch, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
@@ -60,6 +61,12 @@ private:
     bool utf8_;
     std::string pending_;
     std::uint64_t pendingSince_ = 0;
+    std::uint64_t lastFeed_ = 0;
+    // The rest of a sequence too long for any key is dropped as it comes, while it comes without
+    // a pause (a wait that runs out since skipLast_).
+    enum class Skip : std::uint8_t { None, ControlSequence, String, OscString };
+    Skip skip_ = Skip::None;
+    std::uint64_t skipLast_ = 0;
     bool expectReport_ = false;
     bool haveReport_ = false;
     int reportRow_ = 0, reportColumn_ = 0;

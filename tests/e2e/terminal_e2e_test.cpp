@@ -312,6 +312,20 @@ TEST(E2eTerminal, EscapeAloneIsEscAndArrowsAreNeverMistakenForIt)
     EXPECT_TRUE(t.WaitForExit());
 }
 
+// Sequences with intermediate bytes crashed the key decoding library: they type nothing now.
+TEST(E2eTerminal, SequencesThatAreNoKeyTypeNothingAndDoNotEndTheProgram)
+{
+    PtyTerminal t(Demo({"keys"}));
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    t.Type("\x1b[%R\x1b[ R\x1b[!;400R\x1b[=A\x1b]11;rgb:0000/0000/0000\x07" "a");
+    ASSERT_TRUE(t.WaitFor([&] { return !EchoedCodes(t).empty(); }, 2000ms));
+    EXPECT_EQ(EchoedCodes(t), (std::vector<int>{97}));
+    t.SendSignal(SIGTERM);
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->ShellStatus(), 128 + SIGTERM);
+}
+
 TEST(E2eTerminal, KeysTypedWhileBusyAreKeptInOrder)
 {
     PtyTerminal t(Demo({"keys-busy"}));

@@ -209,3 +209,159 @@ TEST(TerminalInput, EightBitCharactersWithoutUtf8)
     EXPECT_EQ(terminal::Cp437OfUnicode(U'\u2588'), 219);
     EXPECT_EQ(terminal::Cp437OfUnicode(U'A'), 0);
 }
+
+namespace {
+
+// Feeds one byte at a time, decoding after each as the backend does, then lets the wait run out.
+Bytes DecodeByteByByte(const std::string& input, bool utf8 = true)
+{
+    KeyDecoder d("xterm-256color", utf8);
+    Bytes keys;
+    for (char c : input) {
+        d.Feed(reinterpret_cast<const std::uint8_t*>(&c), 1, 0);
+        d.Decode(0, keys);
+    }
+    d.Decode(EscWaitMicroseconds, keys);
+    return keys;
+}
+
+}  // namespace
+
+// Sequences a terminal may send that are no key, or that the library misreads or crashes on:
+// each is taken whole and types nothing, and what follows it types as usual.
+TEST(TerminalInput, SequencesThatAreNoKeyTypeNothing)
+{
+    const std::string manyDigits(100, '7');
+    const struct {
+        const char* Name;
+        std::string Input;
+        bool EightBitToo = true;
+    } cases[] = {
+        // Intermediate bytes (0x20-0x2F) before the final byte.
+        {"CSI % R", "\x1b[%R"},
+        {"CSI ) R", "\x1b[)R"},
+        {"CSI ! ; 400 R", "\x1b[!;400R"},
+        {"CSI SP R", "\x1b[ R"},
+        {"CSI # R", "\x1b[#R"},
+        {"CSI $ A", "\x1b[$A"},
+        {"CSI 1 SP q", "\x1b[1 q"},
+        {"CSI 2 ; 1 $ y", "\x1b[2;1$y"},
+        {"parameter after an intermediate", "\x1b[%1R"},
+        // Private parameters: answers to queries, mouse reports, odd keys.
+        {"CSI = A", "\x1b[=A"},
+        {"CSI ? 5 ~", "\x1b[?5~"},
+        {"CSI > 0 ; 276 ; 0 c", "\x1b[>0;276;0c"},
+        {"CSI ? 62 ; 22 c", "\x1b[?62;22c"},
+        {"CSI < 0 ; 10 ; 5 M", "\x1b[<0;10;5M"},
+        {"CSI ? 1 ; 2 $ y", "\x1b[?1;2$y"},
+        {"CSI ? 12 ; 40 R", "\x1b[?12;40R"},
+        {"CSI 1 ; 5 : 3 A", "\x1b[1;5:3A"},
+        {"CSI 1 = A", "\x1b[1=A"},
+        // Parameters the library would read without their being there, or overflow.
+        {"CSI u", "\x1b[u"},
+        {"CSI ; 5 u", "\x1b[;5u"},
+        {"CSI ~", "\x1b[~"},
+        {"CSI 27 ~", "\x1b[27~"},
+        {"CSI 27 ; 5 ~", "\x1b[27;5~"},
+        {"CSI 27 ; 5 ; ; ~", "\x1b[27;5;;~"},
+        {"seventeen parameters", "\x1b[;;;;;;;;;;;;;;;;1A"},
+        {"a number past any code point", "\x1b[99999999999999999999u"},
+        {"CSI 27 ; 5 ; huge ~", "\x1b[27;5;4294967393~"},
+        // Longer than any key: dropped with the rest of it.
+        {"a hundred digits", "\x1b[" + manyDigits + "A"},
+        {"ten thousand digits", "\x1b[" + std::string(10000, '1') + ";5A"},
+        // SS3 with parameters.
+        {"SS3 2 P", "\x1bO2P"},
+        {"SS3 1 ; 5 R", "\x1bO1;5R"},
+        // Control strings: DCS, OSC (ended by ST or BEL), APC.
+        {"DECRQSS answer", "\x1bP1$r0m\x1b\\"},
+        {"XTGETTCAP answer", "\x1bP1+r544e=787465726d\x1b\\"},
+        {"OSC colour answer, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+        {"OSC colour answer, ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+        {"OSC with UTF-8", "\x1b]2;gr\xc3\xbc\xc3\x9f\x1b\\"},
+        {"APC answer", "\x1b_Gi=31;OK\x1b\\"},
+        {"a long OSC", "\x1b]52;c;" + std::string(5000, 'Q') + "\x07"},
+        // A byte that cannot start a UTF-8 character (the library reads 0x90 as Alt+P, which is
+        // how it reads the 8-bit control DCS without UTF-8).
+        {"stray continuation byte", "\x90", false},
+        {"Alt and a stray continuation byte", "\x1b\x90", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Decode("xterm-256color", c.Input), Bytes{}) << c.Name;
+        EXPECT_EQ(DecodeByteByByte(c.Input), Bytes{}) << c.Name << ", byte by byte";
+        EXPECT_EQ(Decode("xterm-256color", c.Input + "a\x1b[A"), (Bytes{'a', 0, 72})) << c.Name << ", then a key";
+        EXPECT_EQ(DecodeByteByByte(c.Input + "a\x1b[A"), (Bytes{'a', 0, 72})) << c.Name << ", then a key, byte by byte";
+        if (c.EightBitToo) {
+            EXPECT_EQ(Decode("linux", c.Input + "b", false), (Bytes{'b'})) << c.Name << ", 8-bit";
+        }
+    }
+}
+
+// Keys that begin like the sequences above still type: a prefix that is not completed in time is
+// read as it stands, and a key that starts a control string is that key when no string follows.
+TEST(TerminalInput, KeysThatBeginLikeASequenceStillType)
+{
+    const Case cases[] = {
+        {"xterm-256color", "Alt+P", "\x1bP", {0, 25}},
+        {"xterm-256color", "Alt+P, Up", "\x1bP\x1b[A", {0, 25, 0, 72}},
+        {"xterm-256color", "Alt+P, Enter", "\x1bP\r", {0, 25, 13}},
+        {"xterm-256color", "Alt+P, Ctrl+A", "\x1bP\x01", {0, 25, 1}},
+        {"xterm-256color", "Alt+P, x, Esc", "\x1bPx\x1b", {0, 25, 'x', 27}},
+        {"xterm-256color", "Alt+O, Enter", "\x1bO\r", {0, 24, 13}},
+        {"xterm-256color", "Alt+O, space", "\x1bO ", {0, 24, ' '}},
+        {"xterm-256color", "Alt+O, 2", "\x1bO2", {0, 24, '2'}},
+        {"xterm-256color", "CSI cut short by a control byte", "\x1b[%\x01", {'%', 1}},
+        {"xterm-256color", "CSI cut short, then a key", "\x1b[12\x1b[B", {'1', '2', 0, 80}},
+        {"xterm-256color", "Ctrl+a as CSI u", "\x1b[97;5u", {1}},
+        {"xterm-256color", "Ctrl+Space as CSI u", "\x1b[0u", {0, 3}},
+        {"xterm-256color", "Ctrl+a as modifyOtherKeys", "\x1b[27;5;97~", {1}},
+        {"xterm-256color", "rxvt Shift+Del", "\x1b[3$", {0, 83}},
+        {"xterm-256color", "sixteen parameters", "\x1b[1;5;;;;;;;;;;;;;;1A", {0, 141}},
+        {"linux", "console F3", "\x1b[[C", {0, 61}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Decode(c.Term, c.Input), c.Keys) << c.Name;
+        if (std::string(c.Term) == "xterm-256color") {
+            EXPECT_EQ(DecodeByteByByte(c.Input), c.Keys) << c.Name << ", byte by byte";
+        }
+    }
+}
+
+// A sequence too long for any key is dropped together with the rest of it that follows without a
+// pause, however it is split; what comes after a pause is typed.
+TEST(TerminalInput, TheRestOfAnOverlongSequenceIsDroppedUntilAPause)
+{
+    KeyDecoder d("xterm-256color", true);
+    Bytes keys;
+    std::string start = "\x1b[" + std::string(300, '1');
+    d.Feed(reinterpret_cast<const std::uint8_t*>(start.data()), start.size(), 0);
+    d.Decode(0, keys);
+    for (int i = 1; i <= 100; ++i) {  // ten seconds of digits, each in time for the last
+        std::string more(1000, '2');
+        d.Feed(reinterpret_cast<const std::uint8_t*>(more.data()), more.size(), i * 10'000);
+        d.Decode(i * 10'000, keys);
+    }
+    std::string end = ";5Ax";
+    d.Feed(reinterpret_cast<const std::uint8_t*>(end.data()), end.size(), 1'010'000);
+    d.Decode(1'010'000, keys);
+    EXPECT_EQ(keys, (Bytes{'x'}));
+    EXPECT_EQ(d.PendingDeadline(), ~std::uint64_t{0});
+
+    d.Feed(reinterpret_cast<const std::uint8_t*>(start.data()), start.size(), 2'000'000);
+    d.Decode(2'000'000, keys);
+    d.Decode(2'000'000 + EscWaitMicroseconds, keys);
+    std::string typed = "12A";  // after a pause: typed, not the end of the sequence
+    d.Feed(reinterpret_cast<const std::uint8_t*>(typed.data()), typed.size(), 2'000'000 + 2 * EscWaitMicroseconds);
+    d.Decode(2'000'000 + 2 * EscWaitMicroseconds, keys);
+    EXPECT_EQ(keys, (Bytes{'x', '1', '2', 'A'}));
+
+    // A control string that never ends: dropped up to the pause too.
+    std::string osc = "\x1b]0;" + std::string(3000, 't');
+    d.Feed(reinterpret_cast<const std::uint8_t*>(osc.data()), osc.size(), 3'000'000);
+    d.Decode(3'000'000, keys);
+    d.Decode(3'000'000 + EscWaitMicroseconds, keys);
+    EXPECT_EQ(keys, (Bytes{'x', '1', '2', 'A'}));
+    d.Feed(reinterpret_cast<const std::uint8_t*>("t\x1b\\q"), 4, 3'000'000 + 2 * EscWaitMicroseconds);
+    d.Decode(3'000'000 + 3 * EscWaitMicroseconds, keys);
+    EXPECT_EQ(keys, (Bytes{'x', '1', '2', 'A', 't', 'q'}));  // t, Alt+\, q
+}
