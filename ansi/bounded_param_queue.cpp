@@ -1,0 +1,141 @@
+#include "ansi/bounded_param_queue.h"
+
+#include <cassert>
+
+#include "ansi/interpreter.h"
+#include "platform/pc.h"
+
+namespace {
+
+enum Setting { ResetSetting, BrightSetting, ForegroundSetting, BackgroundSetting, BlinkSetting, NoSetting };
+
+// What a parameter of 'm' sets, by the first two characters of its buffer (see the table of 'm'
+// in the interpreter); an empty parameter and every one the table does not name set nothing.
+Setting SettingOf(const std::uint8_t* characters, std::uint8_t length)
+{
+    std::uint8_t first = length >= 1 ? characters[0] : ';';
+    std::uint8_t second = length >= 2 ? characters[1] : ';';
+    bool colourIndex = second >= '0' && second <= '7';
+    switch (first) {
+    case '0':
+    case '7':
+    case '8':
+        return ResetSetting;
+    case '1':
+        return BrightSetting;
+    case '5':
+        return BlinkSetting;
+    case '3':
+        return colourIndex ? ForegroundSetting : NoSetting;
+    case '4':
+        return colourIndex ? BackgroundSetting : NoSetting;
+    default:
+        return NoSetting;
+    }
+}
+
+void StoreSettings(BoundedParamQueue& queue)
+{
+    queue.StoredLength = queue.FrontLength;
+    for (std::size_t s = 0; s < SettingCount; ++s)
+        for (std::uint8_t i = 0; i < queue.SettingLength[s]; ++i) queue.Stored[queue.StoredLength++] = queue.Settings[s][i];
+}
+
+// The open parameter has just ended with a ';' (OpenLength characters before it).
+void SettleParameter(BoundedParamQueue& queue)
+{
+    std::uint8_t length = static_cast<std::uint8_t>(queue.OpenLength + 1);
+    Setting setting = SettingOf(queue.Open, queue.OpenLength);
+    if (setting == NoSetting) {
+        queue.Filler += length;
+        return;
+    }
+    if (setting == ResetSetting) {
+        for (std::size_t s = 0; s < SettingCount; ++s) {
+            queue.Filler += queue.SettingLength[s];
+            queue.SettingLength[s] = 0;
+        }
+    } else if (queue.SettingLength[setting] != 0) {
+        if (setting == BrightSetting || setting == BlinkSetting) {
+            queue.Filler += length;  // set already
+            return;
+        }
+        queue.Filler += queue.SettingLength[setting];  // the later colour replaces it
+    }
+    for (std::uint8_t i = 0; i < queue.OpenLength; ++i) queue.Settings[setting][i] = queue.Open[i];
+    queue.Settings[setting][queue.OpenLength] = ';';
+    queue.SettingLength[setting] = length;
+    StoreSettings(queue);
+}
+
+}  // namespace
+
+void AddParam(BoundedParamQueue& queue, std::uint8_t character)
+{
+    assert(!queue.Taking);
+    HeapCharge(sizeof(ParamNode));
+    ++queue.Length;
+
+    if (!queue.FrontComplete) {
+        queue.Stored[queue.StoredLength++] = character;
+        queue.FrontLength = queue.StoredLength;
+        if (!queue.Cut) {
+            if (queue.OpenLength == 3) {
+                queue.Cut = true;
+                queue.OpenLength = 0;
+            } else if (character == ';') {
+                queue.OpenLength = 0;
+            } else {
+                ++queue.OpenLength;
+            }
+        }
+        queue.FrontComplete = queue.FrontLength >= FrontCharacters && (queue.Cut || queue.OpenLength == 0);
+        assert(queue.FrontComplete || queue.FrontLength < FrontCapacity);
+        return;
+    }
+
+    if (queue.Cut) {
+        ++queue.Filler;
+        return;
+    }
+    if (queue.OpenLength == 3) {
+        // A character after three: 'm' stops at them, and nothing after them changes a result.
+        for (std::uint8_t i = 0; i < 3; ++i) queue.Stored[queue.StoredLength++] = queue.Open[i];
+        queue.OpenLength = 0;
+        queue.Cut = true;
+        ++queue.Filler;
+        return;
+    }
+    if (character != ';') {
+        queue.Open[queue.OpenLength++] = character;
+        return;
+    }
+    SettleParameter(queue);
+    queue.OpenLength = 0;
+}
+
+std::uint8_t TakeParam(BoundedParamQueue& queue)
+{
+    assert(queue.Length > 0);
+    queue.Taking = true;
+    HeapDischarge(sizeof(ParamNode), 1);
+    std::uint8_t character;
+    if (queue.StoredTaken < queue.StoredLength) {
+        character = queue.Stored[queue.StoredTaken++];
+    } else if (queue.Filler > 0) {
+        --queue.Filler;
+        character = ';';
+    } else {
+        // Only the open parameter of a queue past its front is left.
+        assert(queue.FrontComplete && queue.OpenTaken < queue.OpenLength);
+        character = queue.Open[queue.OpenTaken++];
+    }
+    if (--queue.Length == 0) queue = BoundedParamQueue{};
+    return character;
+}
+
+void DropParams(BoundedParamQueue& queue)
+{
+    HeapDischarge(sizeof(ParamNode), queue.Length);
+    queue = BoundedParamQueue{};
+}
