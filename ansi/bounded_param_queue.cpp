@@ -38,7 +38,8 @@ void StoreSettings(BoundedParamQueue& queue)
 {
     queue.StoredLength = queue.FrontLength;
     for (std::size_t s = 0; s < SettingCount; ++s)
-        for (std::uint8_t i = 0; i < queue.SettingLength[s]; ++i) queue.Stored[queue.StoredLength++] = queue.Settings[s][i];
+        for (std::uint8_t i = 0; i < queue.SettingLength[s]; ++i)
+            queue.Stored[queue.StoredLength++] = queue.Settings[s][i];
 }
 
 // The open parameter has just ended with a ';' (OpenLength characters before it).
@@ -99,11 +100,11 @@ void AddParam(BoundedParamQueue& queue, std::uint8_t character)
         return;
     }
     if (queue.OpenLength == 3) {
-        // A character after three: 'm' stops at them, and nothing after them changes a result.
-        for (std::uint8_t i = 0; i < 3; ++i) queue.Stored[queue.StoredLength++] = queue.Open[i];
+        // A character after three: 'm' stops there, and from there on no character changes a
+        // result (the front is complete).
+        queue.Filler += 4;
         queue.OpenLength = 0;
         queue.Cut = true;
-        ++queue.Filler;
         return;
     }
     if (character != ';') {

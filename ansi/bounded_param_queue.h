@@ -10,9 +10,9 @@
 //   blink): a reset undoes every setting before it, a colour replaces the one before it, a
 //   second bright or blink changes nothing, and these settings give the same colours in any
 //   order once the reset before them is applied; a parameter that sets nothing is not kept;
-// - the parameter at which 'm' stops (three characters with more after them), after which no
-//   character changes a result;
-// - the last parameter, still open.
+// - the last parameter, still open;
+// - nothing from where 'm' stops (at a parameter of three characters with more after them): no
+//   character from there on changes a result.
 // A character that is counted but not stored is handed out as ';', an empty parameter that sets
 // nothing, after the stored parameters and before the open one.
 #pragma once
@@ -28,8 +28,8 @@ struct BoundedParamQueue {
     std::size_t Length = 0;  // characters queued and not yet taken, each charged as a ParamNode
     std::size_t Filler = 0;  // of those, the ones not stored: taken as ';'
 
-    // The front, the settings (in the order above) and the parameter where 'm' stops.
-    std::uint8_t Stored[FrontCapacity + 3 * SettingCount + 3] = {};
+    // The front and the settings, in the order above.
+    std::uint8_t Stored[FrontCapacity + 3 * SettingCount] = {};
     std::uint8_t StoredLength = 0;
     std::uint8_t FrontLength = 0;
     bool FrontComplete = false;

@@ -32,9 +32,9 @@ if [ ! -f "$tree/CMakeCache.txt" ]; then
         exit 1
     fi
 fi
-cmake --build "$tree" -j "$jobs" --target fuzz_execute_sequence fuzz_show_file
+cmake --build "$tree" -j "$jobs" --target fuzz_execute_sequence fuzz_show_file fuzz_sequence_differential
 
-for target in execute_sequence show_file; do
+for target in execute_sequence show_file sequence_differential; do
     echo "== fuzz_$target, $seconds s"
     mkdir -p "$tree/corpus/$target"
     "$tree/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
