@@ -71,30 +71,8 @@ void SettleParameter(BoundedParamQueue& queue)
 
 }  // namespace
 
-void AddParam(BoundedParamQueue& queue, std::uint8_t character)
+void AddParamPastFront(BoundedParamQueue& queue, std::uint8_t character)
 {
-    assert(!queue.Taking);
-    HeapCharge(sizeof(ParamNode));
-    ++queue.Length;
-
-    if (!queue.FrontComplete) {
-        queue.Stored[queue.StoredLength++] = character;
-        queue.FrontLength = queue.StoredLength;
-        if (!queue.Cut) {
-            if (queue.OpenLength == 3) {
-                queue.Cut = true;
-                queue.OpenLength = 0;
-            } else if (character == ';') {
-                queue.OpenLength = 0;
-            } else {
-                ++queue.OpenLength;
-            }
-        }
-        queue.FrontComplete = queue.FrontLength >= FrontCharacters && (queue.Cut || queue.OpenLength == 0);
-        assert(queue.FrontComplete || queue.FrontLength < FrontCapacity);
-        return;
-    }
-
     if (queue.Cut) {
         ++queue.Filler;
         return;
@@ -113,30 +91,4 @@ void AddParam(BoundedParamQueue& queue, std::uint8_t character)
     }
     SettleParameter(queue);
     queue.OpenLength = 0;
-}
-
-std::uint8_t TakeParam(BoundedParamQueue& queue)
-{
-    assert(queue.Length > 0);
-    queue.Taking = true;
-    HeapDischarge(sizeof(ParamNode), 1);
-    std::uint8_t character;
-    if (queue.StoredTaken < queue.StoredLength) {
-        character = queue.Stored[queue.StoredTaken++];
-    } else if (queue.Filler > 0) {
-        --queue.Filler;
-        character = ';';
-    } else {
-        // Only the open parameter of a queue past its front is left.
-        assert(queue.FrontComplete && queue.OpenTaken < queue.OpenLength);
-        character = queue.Open[queue.OpenTaken++];
-    }
-    if (--queue.Length == 0) queue = BoundedParamQueue{};
-    return character;
-}
-
-void DropParams(BoundedParamQueue& queue)
-{
-    HeapDischarge(sizeof(ParamNode), queue.Length);
-    queue = BoundedParamQueue{};
 }

@@ -17,8 +17,12 @@
 // nothing, after the stored parameters and before the open one.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+
+#include "ansi/interpreter.h"
+#include "platform/pc.h"
 
 constexpr std::size_t FrontCharacters = 6;
 constexpr std::size_t FrontCapacity = FrontCharacters + 3;  // the parameter under the sixth ends by then
@@ -47,11 +51,71 @@ struct BoundedParamQueue {
     std::uint8_t StoredTaken = 0, OpenTaken = 0;
 };
 
-void AddParam(BoundedParamQueue& queue, std::uint8_t character);  // charges a ParamNode; 203 when it does not fit
-std::uint8_t TakeParam(BoundedParamQueue& queue);                   // the queue must not be empty
-void DropParams(BoundedParamQueue& queue);
+// Charges a ParamNode (203 when it does not fit) and queues the character. A queue that has
+// been emptied (by its takes or by DropParams) starts afresh; one partly taken is not added to.
+inline void AddParam(BoundedParamQueue& queue, std::uint8_t character);
+inline std::uint8_t TakeParam(BoundedParamQueue& queue);  // the queue must not be empty
+inline void DropParams(BoundedParamQueue& queue);
 
 inline bool IsEmpty(const BoundedParamQueue& queue)
 {
     return queue.Length == 0;
+}
+
+// --- inline paths: a sequence costs no more than a few calls -----------------------------------
+
+void AddParamPastFront(BoundedParamQueue& queue, std::uint8_t character);
+
+inline void AddParam(BoundedParamQueue& queue, std::uint8_t character)
+{
+    if (queue.Taking) {
+        assert(queue.Length == 0);
+        queue = BoundedParamQueue{};
+    }
+    HeapCharge(sizeof(ParamNode));
+    ++queue.Length;
+    if (queue.FrontComplete) {
+        AddParamPastFront(queue, character);
+        return;
+    }
+
+    queue.Stored[queue.StoredLength++] = character;
+    queue.FrontLength = queue.StoredLength;
+    if (!queue.Cut) {
+        if (queue.OpenLength == 3) {
+            queue.Cut = true;  // 'm' stops at three characters with more after them
+            queue.OpenLength = 0;
+        } else if (character == ';') {
+            queue.OpenLength = 0;
+        } else {
+            ++queue.OpenLength;
+        }
+    }
+    queue.FrontComplete = queue.FrontLength >= FrontCharacters && (queue.Cut || queue.OpenLength == 0);
+    assert(queue.FrontComplete || queue.FrontLength < FrontCapacity);
+}
+
+inline std::uint8_t TakeParam(BoundedParamQueue& queue)
+{
+    assert(queue.Length > 0);
+    queue.Taking = true;
+    HeapDischarge(sizeof(ParamNode), 1);
+    --queue.Length;
+    if (queue.StoredTaken < queue.StoredLength) return queue.Stored[queue.StoredTaken++];
+    if (queue.Filler > 0) {
+        --queue.Filler;
+        return ';';
+    }
+    // Only the open parameter of a queue past its front is left.
+    assert(queue.FrontComplete && queue.OpenTaken < queue.OpenLength);
+    return queue.Open[queue.OpenTaken++];
+}
+
+inline void DropParams(BoundedParamQueue& queue)
+{
+    queue.Taking = true;
+    if (queue.Length == 0) return;
+    HeapDischarge(sizeof(ParamNode), queue.Length);
+    queue.Length = 0;
+    queue.Filler = 0;
 }

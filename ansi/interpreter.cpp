@@ -72,7 +72,7 @@ void EmptyBuffer(ParameterBuffer& buffer)
     buffer.Characters[0] = buffer.Characters[1] = buffer.Characters[2] = ' ';
 }
 
-void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
+inline void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
 {
     std::uint8_t first = buffer.Characters[0];
     std::uint8_t second = buffer.Characters[1];

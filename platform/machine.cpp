@@ -1097,7 +1097,8 @@ void HeapCharge(std::size_t bytes)
 void HeapDischarge(std::size_t bytes, std::size_t count)
 {
     // As count releases of one block each, every one stopping at zero.
-    std::size_t total = bytes != 0 && count > M.HeapInUse / bytes ? M.HeapInUse : count * bytes;
+    std::size_t total;
+    if (__builtin_mul_overflow(count, bytes, &total) || total > M.HeapInUse) total = M.HeapInUse;
     M.HeapInUse -= total;
     M.HeapLive -= std::min(count, M.HeapLive);
 }
