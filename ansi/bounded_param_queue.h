@@ -47,7 +47,7 @@ struct BoundedParamQueue {
     std::uint8_t OpenLength = 0;
     bool Cut = false;  // 'm' stops within what is queued
 
-    bool Taking = false;  // filled first, then emptied: no character is added once one is taken
+    bool Taking = false;  // filled first, then emptied: set by the first take or by DropParams
     std::uint8_t StoredTaken = 0, OpenTaken = 0;
 };
 
