@@ -1,5 +1,6 @@
 #include "ansi/interpreter.h"
 
+#include "ansi/bounded_param_queue.h"
 #include "platform/pc.h"
 
 void SkipLineEnd(DosFile& input)
@@ -18,7 +19,7 @@ void AddParam(ParamQueue& queue, std::uint8_t character)
 {
     ParamNode* node = HeapNew<ParamNode>();
     node->Character = character;
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         node->Next = node;  // alone in the queue, it is its own successor
     } else {
         node->Next = queue->Next;
@@ -42,7 +43,7 @@ std::uint8_t TakeParam(ParamQueue& queue)
 
 void DropParams(ParamQueue& queue)
 {
-    while (queue != nullptr) TakeParam(queue);
+    while (!IsEmpty(queue)) TakeParam(queue);
 }
 
 namespace {
@@ -71,7 +72,7 @@ void EmptyBuffer(ParameterBuffer& buffer)
     buffer.Characters[0] = buffer.Characters[1] = buffer.Characters[2] = ' ';
 }
 
-void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
+inline void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
 {
     std::uint8_t first = buffer.Characters[0];
     std::uint8_t second = buffer.Characters[1];
@@ -111,14 +112,15 @@ void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
     }
 }
 
-void SetColours(DisplayState& state, ParamQueue& queue)
+template <class Queue>
+void SetColours(DisplayState& state, Queue& queue)
 {
     ParameterBuffer buffer;
     EmptyBuffer(buffer);
-    while (queue != nullptr && buffer.Length < 3) {
+    while (!IsEmpty(queue) && buffer.Length < 3) {
         std::uint8_t ch = TakeParam(queue);
         buffer.Characters[buffer.Length++] = ch;
-        if (ch == ';' || queue == nullptr) {
+        if (ch == ';' || IsEmpty(queue)) {
             ApplyBuffer(state, buffer);
             EmptyBuffer(buffer);
         }
@@ -129,9 +131,10 @@ void SetColours(DisplayState& state, ParamQueue& queue)
 
 // --- 'H' and 'f' -------------------------------------------------------------------------------
 
-void PlaceCursorAt(DisplayState& state, ParamQueue& queue)
+template <class Queue>
+void PlaceCursorAt(DisplayState& state, Queue& queue)
 {
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         state.Row = 1;
         state.Column = 1;
         return;
@@ -140,14 +143,14 @@ void PlaceCursorAt(DisplayState& state, ParamQueue& queue)
     // Row
     std::uint8_t c1 = TakeParam(queue);
     std::uint8_t c2 = ';';
-    if (queue != nullptr) c2 = TakeParam(queue);
+    if (!IsEmpty(queue)) c2 = TakeParam(queue);
     if (c2 == ';') {
         state.Row = DigitValue(c1);
         if (state.Row == 0) state.Row = 1;
     } else {
         bool tookC3 = false;
         std::uint8_t c3 = 0;
-        if (queue != nullptr) {
+        if (!IsEmpty(queue)) {
             c3 = TakeParam(queue);
             tookC3 = true;
         }
@@ -155,19 +158,19 @@ void PlaceCursorAt(DisplayState& state, ParamQueue& queue)
         if (row == 0) row = 1;
         if (row > state.Rows) row = state.Rows;
         state.Row = row;
-        if (tookC3 && c3 != ';' && queue != nullptr) {
+        if (tookC3 && c3 != ';' && !IsEmpty(queue)) {
             state.Row = state.Rows;
             TakeParam(queue);
         }
     }
 
     // Column
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         state.Column = 1;
         return;
     }
     c1 = TakeParam(queue);
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         state.Column = DigitValue(c1);
         if (state.Column == 0) state.Column = 1;
         return;
@@ -177,23 +180,24 @@ void PlaceCursorAt(DisplayState& state, ParamQueue& queue)
     if (column == 0) column = 1;
     if (column > 80) column = 80;
     state.Column = column;
-    if (queue != nullptr) state.Column = 80;
+    if (!IsEmpty(queue)) state.Column = 80;
 }
 
 // --- 'A', 'B', 'C', 'D' ------------------------------------------------------------------------
 
 // The count of a move: one digit, or two; moreRemain tells that parameters follow the count.
-int TakeCount(ParamQueue& queue, bool& moreRemain)
+template <class Queue>
+int TakeCount(Queue& queue, bool& moreRemain)
 {
     std::uint8_t c1 = TakeParam(queue);
     int n;
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         n = DigitValue(c1);
     } else {
         std::uint8_t c2 = TakeParam(queue);
         n = TwoDigitValue(c1, c2);
     }
-    moreRemain = queue != nullptr;
+    moreRemain = !IsEmpty(queue);
     return n;
 }
 
@@ -207,9 +211,10 @@ std::uint8_t AtMost(int value, int limit)
     return static_cast<std::uint8_t>(value > limit ? limit : value);
 }
 
-void MoveCursor(DisplayState& state, ParamQueue& queue, std::uint8_t final)
+template <class Queue>
+void MoveCursor(DisplayState& state, Queue& queue, std::uint8_t final)
 {
-    if (queue == nullptr) {
+    if (IsEmpty(queue)) {
         switch (final) {
         case 'A':
             if (state.Row > 1) --state.Row;
@@ -245,11 +250,12 @@ void MoveCursor(DisplayState& state, ParamQueue& queue, std::uint8_t final)
     }
 }
 
-}  // namespace
+// --- the sequence ------------------------------------------------------------------------------
 
-void ExecuteSequence(DisplayState& state)
+template <class Queue>
+void RunSequence(DisplayState& state)
 {
-    ParamQueue queue = nullptr;
+    Queue queue{};
 
     // Collecting the parameters; the first other character is the final one.
     std::uint8_t ch = ReadChar(state.Input);
@@ -293,4 +299,16 @@ void ExecuteSequence(DisplayState& state)
     }
 
     DropParams(queue);
+}
+
+}  // namespace
+
+void ExecuteSequence(DisplayState& state)
+{
+    RunSequence<BoundedParamQueue>(state);
+}
+
+void ExecuteSequenceOnLinkedQueue(DisplayState& state)
+{
+    RunSequence<ParamQueue>(state);
 }

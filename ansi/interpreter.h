@@ -59,19 +59,27 @@ void SkipLineEnd(DosFile& input);
 
 // --- ParamQueue: the parameter characters of one sequence, first in, first out. ------------------
 
-// One parameter character with the link to the next node.
+// One parameter character with the link to the next node. Every queued character is charged on
+// the heap as one of these, whichever queue holds it.
 struct ParamNode {
     ParamNode* Next;
     std::uint8_t Character;
 };
 
 // A circular singly linked list reached through its last node (null when empty); the last
-// node's link leads to the first.
+// node's link leads to the first. Its host memory grows with the sequence, so the display reads
+// sequences into a BoundedParamQueue (ansi/bounded_param_queue.h), which the handlers take from
+// in the same way; this one is the reference that tests and fuzzing hold that queue against.
 using ParamQueue = ParamNode*;
 
 void AddParam(ParamQueue& queue, std::uint8_t character);  // allocates the node; 203 when out of memory
 std::uint8_t TakeParam(ParamQueue& queue);                   // the queue must not be empty
 void DropParams(ParamQueue& queue);
+
+inline bool IsEmpty(ParamQueue queue)
+{
+    return queue == nullptr;
+}
 
 // Defined for digits; a ';' standing where a digit is expected counts as 0.
 inline std::uint8_t DigitValue(std::uint8_t character)
@@ -88,3 +96,5 @@ inline std::uint8_t TwoDigitValue(std::uint8_t tens, std::uint8_t units)
 // final character and applies the sequence. Afterwards Row is within 1..Rows and Column
 // within 1..80, and every ParamNode is released.
 void ExecuteSequence(DisplayState& state);
+// The same with the parameters in a linked ParamQueue: for tests and fuzzing only.
+void ExecuteSequenceOnLinkedQueue(DisplayState& state);

@@ -1095,11 +1095,18 @@ std::size_t SizeClassOf(std::size_t bytes)
     return (bytes + SizeClassBytes - 1) / SizeClassBytes;
 }
 
+// 203 unless one more block of bytes fits under the heap limit; one place for both ways of
+// allocating, so the stop reads the same whichever way the block was counted.
+void CheckHeapRoom(std::size_t bytes)
+{
+    if (M.HeapLimit != 0 && (bytes > M.HeapLimit || M.HeapInUse > M.HeapLimit - bytes)) RunError(203);
+}
+
 }  // namespace
 
 void* HeapAllocate(std::size_t bytes)
 {
-    if (M.HeapLimit != 0 && (bytes > M.HeapLimit || M.HeapInUse > M.HeapLimit - bytes)) RunError(203);
+    CheckHeapRoom(bytes);
     if (bytes > SIZE_MAX - sizeof(BlockHeader)) RunError(203);
     std::size_t sizeClass = SizeClassOf(bytes);
     BlockHeader* header = nullptr;
@@ -1135,6 +1142,22 @@ void HeapRelease(void* block, std::size_t bytes)
     }
     M.HeapInUse -= std::min(bytes, M.HeapInUse);
     if (M.HeapLive) --M.HeapLive;
+}
+
+void HeapCharge(std::size_t bytes)
+{
+    CheckHeapRoom(bytes);
+    M.HeapInUse += bytes;
+    ++M.HeapLive;
+}
+
+void HeapDischarge(std::size_t bytes, std::size_t count)
+{
+    // As count releases of one block each, every one stopping at zero.
+    std::size_t total;
+    if (__builtin_mul_overflow(count, bytes, &total) || total > M.HeapInUse) total = M.HeapInUse;
+    M.HeapInUse -= total;
+    M.HeapLive -= std::min(count, M.HeapLive);
 }
 
 namespace machine {

@@ -197,6 +197,11 @@ std::uint32_t Random(std::uint32_t n);  // uniform 0..n-1 (0 when n is 0)
 
 void* HeapAllocate(std::size_t bytes);
 void HeapRelease(void* block, std::size_t bytes);
+// Blocks counted on the heap (its limit, bytes in use, live blocks) without host memory, for
+// data kept in less room than its blocks would take: HeapCharge counts one block of bytes as
+// HeapAllocate does (203 when it does not fit), HeapDischarge gives back count such blocks.
+void HeapCharge(std::size_t bytes);
+void HeapDischarge(std::size_t bytes, std::size_t count);
 
 template <class T, class... Args>
 T* HeapNew(Args&&... args)

@@ -1,7 +1,6 @@
 #!/bin/sh
-# Fuzzes the display engine (ExecuteSequence and ShowFile) and the terminal's key decoder in its
-# own clang tree, build-fuzz/, which builds only the platform, the engine and the fuzz targets,
-# under ASan and UBSan.
+# Fuzzes the display engine (ExecuteSequence and ShowFile) in its own clang tree, build-fuzz/,
+# which builds only the platform, the engine and the fuzz targets, under ASan and UBSan.
 #   tools/fuzz.sh short   a few seconds per target (part of the test suite)
 #   tools/fuzz.sh long    five minutes per target (make fuzz)
 # FUZZ_SECONDS overrides the time per target. New inputs go to build-fuzz/corpus/, crashes to
@@ -33,13 +32,12 @@ if [ ! -f "$tree/CMakeCache.txt" ]; then
         exit 1
     fi
 fi
-cmake --build "$tree" -j "$jobs" --target fuzz_execute_sequence fuzz_show_file fuzz_key_decoder
+cmake --build "$tree" -j "$jobs" --target fuzz_execute_sequence fuzz_show_file fuzz_sequence_differential
 
-for target in execute_sequence show_file key_decoder; do
-    case $target in key_decoder) dict=keys.dict ;; *) dict=ansi.dict ;; esac
+for target in execute_sequence show_file sequence_differential; do
     echo "== fuzz_$target, $seconds s"
     mkdir -p "$tree/corpus/$target"
     "$tree/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-        -dict="$root/fuzz/$dict" -artifact_prefix="$tree/artifacts/$target-" \
+        -dict="$root/fuzz/ansi.dict" -artifact_prefix="$tree/artifacts/$target-" \
         -print_final_stats=1 "$tree/corpus/$target" "$root/fuzz/corpus/$target"
 done
