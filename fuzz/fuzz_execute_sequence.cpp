@@ -12,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t rows = (data[0] & 1) ? 50 : 25;
     const std::uint8_t column = static_cast<std::uint8_t>(1 + data[1] % 80);
     const std::uint8_t row = static_cast<std::uint8_t>(1 + data[2] % rows);
-    WriteInputFile(data + 3, size - 3);
+    static const std::string path = ScratchPath("FUZZ.ANS");
+    WriteScratchFile("FUZZ.ANS", data + 3, size - 3);
 
     HeadlessOptions options;
     options.RecordFrames = false;
-    HeadlessResult result = RunHeadless(options, [&] {
+    HeadlessResult result = FuzzRun(options, [&] {
         if (rows == 50) SetTextMode(TextMode::Color80x50);
         PlantCanary(rows);
         DisplayState state;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.Column = column;
         state.Row = row;
         state.Screen = VideoMemory(ColorSegment);
-        CheckIo(OpenForReading(state.Input, "FUZZ.ANS"));
+        CheckIo(OpenForReading(state.Input, path));
         do {
             ExecuteSequence(state);
             FUZZ_CHECK(state.Row >= 1 && state.Row <= rows);

@@ -13,14 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::uint8_t rows = (data[0] & 1) ? 50 : 25;
     const bool pausing = (data[0] & 2) != 0;
-    WriteInputFile(data + 1, size - 1);
+    WriteScratchFile("FUZZ.ANS", data + 1, size - 1);
 
-    HeadlessOptions options;
+    // Kept from input to input, so that the key script reuses its storage.
+    static HeadlessOptions options;
     options.RecordFrames = false;
     // At most one pause per byte read, and the one at the end; each key is typed at a pause.
-    for (std::size_t i = 0; i < size + 4; ++i) options.Keys.push_back({static_cast<std::uint8_t>('x'), -1});
+    options.Keys.assign(size + 4, ScriptedKey{static_cast<std::uint8_t>('x'), -1});
     options.TimeLimitMicroseconds = static_cast<std::uint64_t>(size + 10) * 1'000'000;
-    HeadlessResult result = RunHeadless(options, [&] {
+    InScratch inside;  // ShowFile takes a DOS name of up to 12 characters
+    HeadlessResult result = FuzzRun(options, [&] {
         PlantCanary(50);
         ShowFile("FUZZ.ANS", pausing, rows);
         FUZZ_CHECK(HeapLiveAllocations() == 0);

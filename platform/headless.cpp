@@ -362,26 +362,12 @@ std::unique_ptr<Backend> CreateHeadlessBackend(std::string& why)
     return std::make_unique<HeadlessBackend>(std::move(options), false);
 }
 
-HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body)
+namespace {
+
+// Starts the body on a machine just reset, with the backend installed and rewound, and collects
+// how it ended.
+HeadlessResult RunBody(HeadlessBackend* backend, const std::function<void()>& body)
 {
-    machine::Reset(options.DisplayAdapter);
-    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
-    auto owned = std::make_unique<HeadlessBackend>(options, true);
-    HeadlessBackend* backend = owned.get();
-    std::unique_ptr<Backend> previous = machine::Install(std::move(owned));
-    machine::SetInProcessRun(true);
-
-    // Whatever happens, the process gets its previous backend back.
-    struct Restore {
-        std::unique_ptr<Backend>& Previous;
-        ~Restore()
-        {
-            machine::SetInProcessRun(false);
-            machine::Install(std::move(Previous));
-            machine::CloseAllFiles();
-        }
-    } restore{previous};
-
     HeadlessResult result;
     backend->Start();
     machine::NoteProgramStart();
@@ -414,4 +400,61 @@ HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<v
     result.EndTimeMicroseconds = backend->Clock;
     result.Beeps = backend->Beeps;
     return result;
+}
+
+// The backend that RunHeadlessAgain leaves installed (owned by the machine while installed).
+HeadlessBackend* LastingBackend = nullptr;
+
+}  // namespace
+
+HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body)
+{
+    machine::Reset(options.DisplayAdapter);
+    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+    auto owned = std::make_unique<HeadlessBackend>(options, true);
+    HeadlessBackend* backend = owned.get();
+    std::unique_ptr<Backend> previous = machine::Install(std::move(owned));
+    machine::SetInProcessRun(true);
+
+    // Whatever happens, the process gets its previous backend back.
+    struct Restore {
+        std::unique_ptr<Backend>& Previous;
+        ~Restore()
+        {
+            machine::SetInProcessRun(false);
+            machine::Install(std::move(Previous));
+            machine::CloseAllFiles();
+        }
+    } restore{previous};
+
+    return RunBody(backend, body);
+}
+
+HeadlessResult RunHeadlessAgain(const HeadlessOptions& options, const std::function<void()>& body)
+{
+    if (!LastingBackend || CurrentBackend() != LastingBackend) {
+        auto owned = std::make_unique<HeadlessBackend>(options, true);
+        LastingBackend = owned.get();
+        machine::Install(std::move(owned));
+    }
+    HeadlessBackend* backend = LastingBackend;
+    machine::Reset(options.DisplayAdapter);
+    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+    // Copied into the storage of the previous run's options.
+    backend->Options = options;
+    backend->Clock = 0;
+    backend->Next = 0;
+    backend->Frames.clear();
+    backend->Beeps = 0;
+    machine::SetInProcessRun(true);
+
+    struct Restore {
+        ~Restore()
+        {
+            machine::SetInProcessRun(false);
+            machine::CloseAllFiles();
+        }
+    } restore;
+
+    return RunBody(backend, body);
 }

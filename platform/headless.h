@@ -92,3 +92,9 @@ struct HeadlessResult {
 // reset first), returning when the body returns, ends the program, or the run fails. Exit
 // procedures run at the end as they would at a program's end.
 HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body);
+
+// RunHeadless for a process that runs one short body after another (a fuzz target): the
+// headless backend is made and installed by the first call and stays installed afterwards, and
+// each call only rewinds it (clock, key script, frames) and resets the machine, so that every
+// body starts from the same state as under RunHeadless. Not for a process with another backend.
+HeadlessResult RunHeadlessAgain(const HeadlessOptions& options, const std::function<void()>& body);

@@ -205,6 +205,91 @@ TEST(PlatformHeadless, TimeOfDayStartsWhereTheOptionsSay)
     });
 }
 
+// What a body sees of the machine at its start.
+struct StartView {
+    int Rows = 0;
+    std::vector<std::uint8_t> Screen;
+    std::uint8_t CursorColumn = 0, CursorRow = 0, CursorStart = 0;
+    TextAttribute Attribute = 0;
+    std::size_t HeapBlocks = 0;
+    std::uint64_t Clock = 0;
+    std::uint32_t Random = 0;
+    std::string Keys;
+
+    bool operator==(const StartView&) const = default;
+};
+
+StartView LookAtTheStart()
+{
+    StartView view;
+    view.Rows = ScreenRows();
+    view.Screen.assign(VisibleScreen(), VisibleScreen() + 80 * 50 * 2);
+    view.CursorColumn = Cursor().Column;
+    view.CursorRow = Cursor().Row;
+    view.CursorStart = Cursor().StartLine;
+    view.Attribute = ConsoleAttribute();
+    view.HeapBlocks = HeapLiveAllocations();
+    view.Clock = ClockMicroseconds();
+    view.Random = Random(1'000'000);
+    view.Keys += static_cast<char>(ReadKey());
+    view.Keys += static_cast<char>(ReadKey());
+    return view;
+}
+
+// Leaves behind everything a body can: another mode, screen, cursor and colour, a heap block, an
+// exit procedure, keys still queued, a clock far on, and the run failed with the script used up.
+void LeaveAMess()
+{
+    SetTextMode(TextMode::Color80x50);
+    SetConsoleAttribute(0x4E);
+    WriteText("left over");
+    Registers hide;
+    hide.AH = 1;
+    hide.CH = 0x20;
+    Intr(0x10, hide);
+    HeapAllocate(100);
+    AddExitProcedure([] { WriteText("exit procedure"); });
+    std::uint8_t queued[] = {'z', 'z'};
+    PushKeyBytes(queued, 2);
+    SeedRandom(12345);
+    Delay(5000);
+    for (;;) ReadKey();
+}
+
+TEST(PlatformHeadless, RunAgainStartsEveryBodyFromTheSameStateOnOneBackend)
+{
+    HeadlessOptions options = Script("ab");
+    options.StartColumn = 5;
+    options.StartRow = 7;
+    StartView expected;
+    RunHeadless(options, [&] { expected = LookAtTheStart(); });
+
+    RunHeadlessAgain(Script("xyzzy"), LeaveAMess);
+    Backend* backend = CurrentBackend();
+    ASSERT_NE(backend, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        StartView seen;
+        HeadlessResult result = RunHeadlessAgain(options, [&] { seen = LookAtTheStart(); });
+        EXPECT_FALSE(result.Failed) << result.FailureMessage;
+        EXPECT_FALSE(result.Ended);
+        EXPECT_EQ(result.KeysRead, 2u);
+        EXPECT_TRUE(seen == expected) << "run " << run << " saw keys \"" << seen.Keys << "\"";
+        EXPECT_EQ(CurrentBackend(), backend) << "the backend is made once";
+        RunHeadlessAgain(Script("q"), LeaveAMess);
+    }
+
+    // RunHeadless in between gets a backend of its own and puts this one back.
+    RunHeadless({}, [] {});
+    EXPECT_EQ(CurrentBackend(), backend);
+    HeadlessResult result = RunHeadlessAgain(Script("{Wait 100}k"), [] {
+        EXPECT_EQ(ReadKey(), 'k');
+        EXPECT_EQ(ClockMicroseconds(), 100'000u);
+    });
+    EXPECT_FALSE(result.Failed) << result.FailureMessage;
+    EXPECT_EQ(result.EndTimeMicroseconds, 100'000u);
+    EXPECT_FALSE(result.Frames.empty());
+}
+
 TEST(PlatformPresent, AtMostOncePerFrameAndSkippedFramesCatchUp)
 {
     auto r = RunHeadless(Script("{Wait 1000}q"), [] {
