@@ -65,7 +65,7 @@ Pass RunPass(const Setup& setup, void (*execute)(DisplayState&))
     Pass pass;
     HeadlessOptions options;
     options.RecordFrames = false;
-    pass.Result = RunHeadless(options, [&] {
+    pass.Result = FuzzRun(options, [&] {
         if (setup.Rows == 50) SetTextMode(TextMode::Color80x50);
         // Something on the screen that only 'J' may remove; the console cursor elsewhere.
         std::uint8_t* screen = VisibleScreen();
@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setup.Background = (data[3] >> 4) & 7;
     setup.Blink = data[3] >> 7;
     if (data[0] & 2) setup.HeapLimit = (1 + std::size_t{data[4]} * 16) * sizeof(ParamNode);
-    WriteInputFile(data + HeaderBytes, size - HeaderBytes);
+    WriteScratchFile("FUZZ.ANS", data + HeaderBytes, size - HeaderBytes);
+    InScratch inside;  // the display opens a DOS name, relative to the current directory
 
     const Pass bounded = RunPass(setup, ExecuteSequence);
     const Pass linked = RunPass(setup, ExecuteSequenceOnLinkedQueue);
