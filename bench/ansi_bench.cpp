@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/scratch_directory.h"
 #include "ansi/file_display.h"
 #include "platform/headless.h"
 
@@ -133,8 +134,7 @@ BENCHMARK(BM_EmptyHeadlessRun)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zolta-bench-ansi-XXXXXX").string();
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) return 1;
+    ScratchDirectory scratch("zolta-bench-ansi");
     WriteFile("PLAIN.NFO", PlainNfo(FileBytes));
     WriteFile("COLOUR.ANS", ColourArt(FileBytes));
     WriteFile("CURSOR.ANS", CursorHeavy(FileBytes));
@@ -143,8 +143,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
-    std::filesystem::remove_all(pattern);
     return 0;
 }

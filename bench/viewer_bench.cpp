@@ -15,16 +15,10 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "tests/support/scratch_directory.h"
 #include "viewer/main_loop.h"
 
 namespace {
-
-std::filesystem::path MakeDirectory(const char* tag)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("zoltavu-bench-") + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern;
-}
 
 std::string FileName(int i)
 {
@@ -35,9 +29,8 @@ std::string FileName(int i)
 
 // n files and a list file of 2,000 lines that describes each of them once, the lines spread
 // through the file, so a lookup reads about half of it on average.
-std::filesystem::path Catalogue(int files)
+void Catalogue(const std::filesystem::path& directory, int files)
 {
-    const std::filesystem::path directory = MakeDirectory("catalogue");
     for (int i = 0; i < files; ++i) std::ofstream(directory / FileName(i)) << "x\r\n";
     std::ofstream list(directory / "ZOLTAVU.LST", std::ios::binary);
     int described = -1;
@@ -50,16 +43,14 @@ std::filesystem::path Catalogue(int files)
                       "a longer second description of it");
         list << text;
     }
-    return directory;
 }
 
 // The run is cut off by its time limit at the first frame wait after the list screen is
 // drawn: the wall time of the whole call is start-up to the first presented frame.
 void StartUpToFirstFrame(benchmark::State& state)
 {
-    const std::filesystem::path directory = Catalogue(static_cast<int>(state.range(0)));
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
+    ScratchDirectory scratch("zoltavu-bench-catalogue");
+    Catalogue(scratch.Path(), static_cast<int>(state.range(0)));
     HeadlessOptions options;
     options.RecordFrames = false;
     options.TimeLimitMicroseconds = 15'000;  // one frame and a little
@@ -69,15 +60,14 @@ void StartUpToFirstFrame(benchmark::State& state)
         frames += result.Frames.size();
         benchmark::DoNotOptimize(result.EndTimeMicroseconds);
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
     state.counters["files"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(StartUpToFirstFrame)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void PeakMemoryBrowsingTheDemoPack(benchmark::State& state)
 {
-    const std::filesystem::path directory = MakeDirectory("demo");
+    ScratchDirectory scratch("zoltavu-bench-demo");
+    const std::filesystem::path& directory = scratch.Path();
     for (const auto& entry : std::filesystem::directory_iterator(ZOLTA_DEMO_DIR))
         std::filesystem::copy_file(entry.path(), directory / entry.path().filename());
     // Every entry shown in 25 rows with pausing off, then the tall piece in 50 rows.
@@ -100,7 +90,6 @@ void PeakMemoryBrowsingTheDemoPack(benchmark::State& state)
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("zoltavu did not end with 0");
         peakKilobytes = usage.ru_maxrss;
     }
-    std::filesystem::remove_all(directory);
     state.counters["peak_rss_kB"] = static_cast<double>(peakKilobytes);
 }
 BENCHMARK(PeakMemoryBrowsingTheDemoPack)->Iterations(1)->Unit(benchmark::kMillisecond);

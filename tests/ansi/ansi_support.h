@@ -8,29 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ansi/file_display.h"
 #include "platform/headless.h"
+#include "tests/support/scratch_directory.h"
 
 // Each test works in a fresh directory of its own.
 class AnsiTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "zolta-ansi-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Directory = pattern;
-        std::filesystem::current_path(Directory);
-    }
-
-    void TearDown() override
-    {
-        std::filesystem::current_path(Previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
-    }
+    void SetUp() override { Scratch.emplace("zolta-ansi"); }
+    void TearDown() override { Scratch.reset(); }
 
     static void WriteFile(const std::string& name, const std::string& bytes)
     {
@@ -49,8 +38,7 @@ protected:
         return RunHeadless(options, [&] { ShowFile("TEST.ANS", pausing, rows); });
     }
 
-    std::filesystem::path Previous;
-    std::filesystem::path Directory;
+    std::optional<ScratchDirectory> Scratch;
 };
 
 // Lines "<prefix><number>" with CR LF line ends, numbered from 1, the number zero-padded.

@@ -21,18 +21,13 @@ const bool AudioOff = [] {
 void AppgenTest::SetUp()
 {
     ASSERT_TRUE(AudioOff);
-    Previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "appgen-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Directory = pattern;
-    std::filesystem::current_path(Directory);
+    Scratch.emplace("zolta-appgen");
+    Directory = Scratch->Path();
 }
 
 void AppgenTest::TearDown()
 {
-    std::filesystem::current_path(Previous);
-    std::error_code ignored;
-    std::filesystem::remove_all(Directory, ignored);
+    Scratch.reset();
 }
 
 HeadlessResult RunProgram(const std::vector<ScriptedKey>& keys, const std::function<void()>& before)

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/headless.h"
+#include "tests/support/scratch_directory.h"
 
 // Every test runs in its own empty directory, since the program writes to the current one.
 class AppgenTest : public ::testing::Test {
@@ -19,8 +21,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    std::optional<ScratchDirectory> Scratch;
     std::filesystem::path Directory;
-    std::filesystem::path Previous;
 };
 
 // The whole program on a fresh headless machine with this key script.

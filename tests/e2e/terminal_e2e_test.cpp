@@ -357,6 +357,7 @@ TEST(E2eTerminal, SmallTerminalShowsTheTopLeftAndANoticeUntilItGrows)
     o.Rows = 20;
     PtyTerminal t(o);
     ASSERT_TRUE(t.WaitForText("Terminal too small", 20));
+    ASSERT_TRUE(t.WaitForText("READY", 10));  // the notice may come before the screen's text
     // It asked the terminal for the size it needs (this one ignores the request).
     ASSERT_FALSE(t.ResizeRequests().empty());
     EXPECT_EQ(t.ResizeRequests()[0].Rows, 25);
@@ -407,7 +408,7 @@ TEST_P(E2eTerminalSignals, EndsWith128PlusSignalAndTheTerminalAsItWas)
     PtyOptions o = Demo({"cursor"});
     o.Preamble = "$ demo\r\n";
     PtyTerminal t(o);
-    termios before = t.Settings();
+    const termios before = t.InitialSettings();
     ASSERT_TRUE(t.WaitForText("SHAPE 0", 1));
     t.Type("3");  // a block cursor, to see it put back
     ASSERT_TRUE(t.WaitForText("SHAPE 3", 1));
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, E2eTerminalSignals,
 TEST(E2eTerminal, AFatalSignalStillPutsTheTerminalBack)
 {
     PtyTerminal t(Demo({"crash"}));
-    termios before = t.Settings();
+    const termios before = t.InitialSettings();
     ASSERT_TRUE(t.WaitForText("READY", 1));
     t.Type(" ");
     auto status = t.WaitForExit();
@@ -452,7 +453,7 @@ TEST(E2eTerminal, AFatalSignalStillPutsTheTerminalBack)
 TEST(E2eTerminal, CtrlCInterruptsAndRestores)
 {
     PtyTerminal t(Demo({"keys"}));
-    termios before = t.Settings();
+    const termios before = t.InitialSettings();
     ASSERT_TRUE(t.WaitForText("READY", 1));
     t.Type("\x03");
     auto status = t.WaitForExit();
@@ -545,7 +546,7 @@ TEST(E2eTerminal, ExhaustedMemoryStillEndsWithTheStopOnTheNormalScreen)
     // Every allocation fails from the heap's request on; the terminal is put back, the last
     // screen with the stop's line reprinted, and nothing on the way asked for memory.
     PtyTerminal t(Demo({"exhaust"}));
-    termios before = t.Settings();
+    const termios before = t.InitialSettings();
     ASSERT_TRUE(t.WaitForText("working", 1));
     t.Type(" ");
     auto status = t.WaitForExit();
@@ -580,7 +581,7 @@ TEST(E2eTerminal, StandardErrorIsHeldUntilTheEnd)
 TEST(E2eTerminal, SuspendLeavesTheTerminalAndResumeRepaints)
 {
     PtyTerminal t(Demo({"glyphs"}));
-    termios before = t.Settings();
+    const termios before = t.InitialSettings();
     ASSERT_TRUE(t.WaitForText("READY", 10));
     std::size_t mark = t.Output().size();
     // Ctrl+Z: the terminal is put back before the stop. (This test's process group has no

@@ -1,7 +1,7 @@
 # ZLTAPP in a pseudo-terminal: a whole run that fills a form and checks the file it writes.
-if(TARGET e2e_support AND TARGET zltapp)
+if(TARGET test_support AND TARGET zltapp)
   add_executable(zltapp_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/zltapp_form_test.cpp)
-  target_link_libraries(zltapp_e2e_tests PRIVATE e2e_support GTest::gtest_main)
+  target_link_libraries(zltapp_e2e_tests PRIVATE test_support GTest::gtest_main)
   target_compile_definitions(zltapp_e2e_tests PRIVATE ZLTAPP_BINARY="$<TARGET_FILE:zltapp>")
   add_dependencies(zltapp_e2e_tests zltapp)
   zolta_warnings(zltapp_e2e_tests)

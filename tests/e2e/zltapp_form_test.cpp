@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -32,15 +34,11 @@ class AppgenEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zltapp-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Directory = pattern;
+        Scratch.emplace("zltapp-e2e");
+        Directory = Scratch->Path();
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
-    }
+    void TearDown() override { Scratch.reset(); }
+    std::optional<ScratchDirectory> Scratch;
     std::filesystem::path Directory;
 };
 

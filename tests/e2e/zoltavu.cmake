@@ -1,7 +1,7 @@
 # ZOLTAVU in a pseudo-terminal: the demo pack browsed, one piece shown, the user's screen back.
-if(TARGET e2e_support AND TARGET zoltavu)
+if(TARGET test_support AND TARGET zoltavu)
   add_executable(zoltavu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/zoltavu_browse_test.cpp)
-  target_link_libraries(zoltavu_e2e_tests PRIVATE e2e_support GTest::gtest_main)
+  target_link_libraries(zoltavu_e2e_tests PRIVATE test_support GTest::gtest_main)
   target_compile_definitions(zoltavu_e2e_tests PRIVATE ZOLTAVU_BINARY="$<TARGET_FILE:zoltavu>"
                                                        ZOLTA_DEMO_DIR="${PROJECT_SOURCE_DIR}/demo")
   add_dependencies(zoltavu_e2e_tests zoltavu)

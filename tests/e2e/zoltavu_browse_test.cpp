@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -20,17 +22,13 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zoltavu-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Directory = pattern;
+        Scratch.emplace("zoltavu-e2e");
+        Directory = Scratch->Path();
         for (const auto& entry : std::filesystem::directory_iterator(ZOLTA_DEMO_DIR))
             std::filesystem::copy_file(entry.path(), Directory / entry.path().filename());
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Directory, ignored);
-    }
+    void TearDown() override { Scratch.reset(); }
+    std::optional<ScratchDirectory> Scratch;
     std::filesystem::path Directory;
 };
 

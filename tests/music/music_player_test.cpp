@@ -16,57 +16,12 @@
 #include "platform/minimod.h"
 #include "tests/music/music_allocation.h"
 #include "tests/music/music_support.h"
+#include "tests/support/environment_setting.h"
+#include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A scratch directory that is the current directory for the test's lifetime.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        previous_ = fs::current_path();
-        path_ = fs::temp_directory_path() / ("zolta-music-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        fs::current_path(path_);
-    }
-    ~ScratchDirectory()
-    {
-        fs::current_path(previous_);
-        fs::remove_all(path_);
-    }
-    const fs::path& Path() const { return path_; }
-    void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-    {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    fs::path previous_, path_;
-};
-
-class EnvironmentSetting {
-public:
-    EnvironmentSetting(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentSetting()
-    {
-        if (hadOld_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 bool LibopenmptTakes(const std::vector<std::uint8_t>& bytes)
 {
@@ -108,7 +63,7 @@ TEST(MusicStatus, FilesThatAreNoModuleGiveOne)
         std::uint16_t Expected;
     };
     std::vector<Case> cases = {{"MISSING.DAT", 1}, {"NOTES.TXT", 1}, {"FOLDER.DAT", 1}, {"EMPTY.DAT", 1}};
-    scratch.Write("EMPTY.DAT", {});
+    scratch.Write("EMPTY.DAT", "");
     // Cut inside the 1084-byte header: whatever libopenmpt still takes as a module plays.
     int rejected = 0;
     for (std::size_t cut : {20u, 600u, 950u, 1080u, 1083u}) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/dosfile.h"
 #include "platform/pc.h"
 #include "platform/testing.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -29,20 +31,13 @@ protected:
     void SetUp() override
     {
         ClearFileFailures();
-        char pattern[] = "/tmp/zolta_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Dir = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        Previous = cwd;
-        ASSERT_EQ(chdir(Dir.c_str()), 0);
+        Scratch.emplace("zolta-files");
+        Dir = Scratch->Path().string();
     }
     void TearDown() override
     {
         ClearFileFailures();
-        ASSERT_EQ(chdir(Previous.c_str()), 0);
-        std::string command = "chmod -R u+rwx '" + Dir + "' && rm -rf '" + Dir + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        Scratch.reset();
     }
 
     static void Put(const std::string& name, const std::string& bytes)
@@ -132,7 +127,8 @@ protected:
         return stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
-    std::string Dir, Previous;
+    std::optional<ScratchDirectory> Scratch;
+    std::string Dir;
 };
 
 TEST_F(PlatformFiles, WritesAndReadsTextWithCrLf)

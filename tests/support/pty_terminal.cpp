@@ -49,6 +49,7 @@ struct PtyTerminal::State {
     pid_t Pid = -1;
     std::optional<ExitStatus> Status;
     bool Eof = false;
+    termios Initial{};
 
     VTerm* Term = nullptr;
     VTermScreen* Screen = nullptr;
@@ -236,6 +237,7 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : state_(std::make_unique<St
     const char* directory = options.WorkingDirectory.empty() ? nullptr : options.WorkingDirectory.c_str();
     const char* slave = s.SlaveName.c_str();
 
+    ::tcgetattr(s.Slave, &s.Initial);
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
@@ -407,6 +409,8 @@ termios PtyTerminal::Settings() const
     ::tcgetattr(state_->Slave, &t);
     return t;
 }
+
+const termios& PtyTerminal::InitialSettings() const { return state_->Initial; }
 
 pid_t PtyTerminal::Pid() const { return state_->Pid; }
 

@@ -125,6 +125,9 @@ public:
     void Resize(int columns, int rows);
     // The pseudo-terminal's current settings (what stty would show).
     termios Settings() const;
+    // The settings the terminal had before the program started: read right after start-up,
+    // Settings() may already show the program's own.
+    const termios& InitialSettings() const;
 
     pid_t Pid() const;
     void SendSignal(int signal);

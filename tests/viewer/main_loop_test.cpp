@@ -281,8 +281,8 @@ TEST(ViewerRun, AFullCatalogueOf65535EntriesBrowsesToItsLastEntry)
 {
     std::error_code error;
     const std::filesystem::path memory = "/dev/shm";
-    ScratchDirectory directory(std::filesystem::is_directory(memory, error) ? memory
-                                                                            : std::filesystem::temp_directory_path());
+    ScratchDirectory directory("zoltavu-test", std::filesystem::is_directory(memory, error) ? memory
+                                                                                            : std::filesystem::temp_directory_path());
     // One file more than the catalogue holds. Host names sort capitals first, so names of B and a
     // reach the catalogue in falling groups (BBBB first, AAAA last), which keeps the sorted
     // insertion short; within a group the numbers rise.

@@ -11,41 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "viewer/catalog.h"
-
-// Makes a fresh directory, works in it for the test's lifetime, removes it afterwards.
-class ScratchDirectory {
-public:
-    // base: where to make it; a test of many files picks a memory file system.
-    explicit ScratchDirectory(const std::filesystem::path& base = std::filesystem::temp_directory_path())
-    {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (base / "zoltavu-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDirectory()
-    {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    void Write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out << bytes;
-    }
-    void MakeDirectory(const std::string& name) const { std::filesystem::create_directory(path_ / name); }
-    void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path previous_, path_;
-};
 
 struct EntryValues {
     std::string Name, Description1, Description2;

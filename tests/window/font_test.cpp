@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/environment_setting.h"
 #include "platform/tables.h"
 #include "platform/window_font.h"
 
@@ -290,19 +291,23 @@ TEST(WindowFont, SettingsChooseOtherFilesAndNameTheirFaults)
 {
     CodePageFont font;
     std::string error;
-    setenv("ZOLTA_FONT16", "/nonexistent/other.psf", 1);
-    EXPECT_FALSE(LoadFont16(font, error));
-    EXPECT_NE(error.find("/nonexistent/other.psf"), std::string::npos) << error;
-
-    setenv("ZOLTA_FONT16", DefaultFont8Path, 1);
-    EXPECT_FALSE(LoadFont16(font, error)) << "an 8-line font cannot draw the 400-line 80x25 mode";
-    EXPECT_NE(error.find("needs 16"), std::string::npos) << error;
-    unsetenv("ZOLTA_FONT16");
+    {
+        EnvironmentSetting other("ZOLTA_FONT16", "/nonexistent/other.psf");
+        EXPECT_FALSE(LoadFont16(font, error));
+        EXPECT_NE(error.find("/nonexistent/other.psf"), std::string::npos) << error;
+    }
+    {
+        EnvironmentSetting short8("ZOLTA_FONT16", DefaultFont8Path);
+        EXPECT_FALSE(LoadFont16(font, error)) << "an 8-line font cannot draw the 400-line 80x25 mode";
+        EXPECT_NE(error.find("needs 16"), std::string::npos) << error;
+    }
 
     // Another 8x8 font: the hand-drawn glyphs only fill its gaps.
-    setenv("ZOLTA_FONT8", "/usr/share/consolefonts/Lat2-VGA8.psf.gz", 1);
-    bool loaded = LoadFont8(font, error);
-    unsetenv("ZOLTA_FONT8");
+    bool loaded = false;
+    {
+        EnvironmentSetting other8("ZOLTA_FONT8", "/usr/share/consolefonts/Lat2-VGA8.psf.gz");
+        loaded = LoadFont8(font, error);
+    }
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(font.Height, 8);
 }

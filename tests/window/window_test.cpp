@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "platform/pc.h"
 #include "platform/window_render.h"
 #include "png_reader.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -94,18 +96,10 @@ class WindowProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/zolta_window_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        Dir = dir;
+        Scratch.emplace("zolta-window");
+        Dir = Scratch->Path().string();
     }
-
-    void TearDown() override
-    {
-        if (!Dir.empty()) {
-            std::string command = "rm -rf '" + Dir + "'";
-            (void)std::system(command.c_str());
-        }
-    }
+    void TearDown() override { Scratch.reset(); }
 
     // Runs body as a program on the platform in the window (on the Xvfb display, when there is
     // one); body ends the program itself.
@@ -149,6 +143,7 @@ protected:
     }
 
     static inline std::string Display;
+    std::optional<ScratchDirectory> Scratch;
     std::string Dir;
 };
 
