@@ -1,5 +1,4 @@
-// Showing one file full-screen through the ANSI interpreter, and the cursor and screen-memory
-// operations the viewer shell uses too.
+// Showing one file full-screen through the ANSI interpreter.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,6 @@
 // when Pausing is on, and waits for a key after its end. Returns in 80x25 mode with the cursor
 // hidden. A file that cannot be opened or read stops the program with its DOS error number.
 void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows);
-void HideCursor();
-void ShowCursor();
-std::uint16_t VideoSegment();
 
 // The pieces of a display, on its state.
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "viewer/screen.h"
 #include "viewer/transitions.h"
 
 namespace {
