@@ -19,13 +19,3 @@ void NewLine(DisplayState& state);
 void NextRow(DisplayState& state);
 void PausePrompt(DisplayState& state);
 
-// The pause marker: nine cells on the bottom row, columns 36..44, in four colour phases.
-constexpr std::uint8_t MarkerFirstColumn = 36;
-constexpr std::uint8_t MarkerCharacters[9] = {'>', '>', 'Z', 'O', 'L', 't', 'A', '<', '<'};
-constexpr std::uint8_t MarkerColours[4][9] = {
-    {15, 7, 8, 7, 15, 7, 8, 7, 15},
-    {7, 15, 7, 8, 7, 8, 7, 15, 7},
-    {8, 7, 15, 7, 8, 7, 15, 7, 8},
-    {7, 8, 7, 15, 7, 15, 7, 8, 7},
-};
-constexpr unsigned MarkerFrameMilliseconds = 300;
