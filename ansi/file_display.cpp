@@ -3,12 +3,24 @@
 #include <cassert>
 #include <cstring>
 
+#include "ansi/cursor.h"
 #include "platform/pc.h"
 #include "platform/types.h"
 
 namespace {
 
 constexpr std::size_t RowBytes = 80 * 2;
+
+// The pause marker: nine cells on the bottom row, columns 36..44, in four colour phases.
+constexpr std::uint8_t MarkerFirstColumn = 36;
+constexpr std::uint8_t MarkerCharacters[9] = {'>', '>', 'Z', 'O', 'L', 't', 'A', '<', '<'};
+constexpr std::uint8_t MarkerColours[4][9] = {
+    {15, 7, 8, 7, 15, 7, 8, 7, 15},
+    {7, 15, 7, 8, 7, 8, 7, 15, 7},
+    {8, 7, 15, 7, 8, 7, 15, 7, 8},
+    {7, 8, 7, 15, 7, 15, 7, 8, 7},
+};
+constexpr unsigned MarkerFrameMilliseconds = 300;
 
 void DrawMarker(DisplayState& state, int phase)
 {
@@ -28,49 +40,7 @@ void ClearMarker(DisplayState& state)
     }
 }
 
-// The cursor shape of display page 0 through the video BIOS (functions 3 and 1).
-void ReadCursorShape(std::uint8_t& startLine, std::uint8_t& endLine)
-{
-    Registers registers;
-    registers.AH = 3;
-    registers.BH = 0;
-    Intr(0x10, registers);
-    startLine = registers.CH;
-    endLine = registers.CL;
-}
-
-void WriteCursorShape(std::uint8_t startLine, std::uint8_t endLine)
-{
-    Registers registers;
-    registers.AH = 1;
-    registers.CH = startLine;
-    registers.CL = endLine;
-    Intr(0x10, registers);
-}
-
 }  // namespace
-
-// Bit 5 of the start line turns the cursor off.
-void HideCursor()
-{
-    std::uint8_t startLine, endLine;
-    ReadCursorShape(startLine, endLine);
-    if (startLine < 32) startLine += 32;
-    WriteCursorShape(startLine, endLine);
-}
-
-void ShowCursor()
-{
-    std::uint8_t startLine, endLine;
-    ReadCursorShape(startLine, endLine);
-    if (startLine >= 32) startLine -= 32;
-    WriteCursorShape(startLine, endLine);
-}
-
-std::uint16_t VideoSegment()
-{
-    return PeekMemory(0x40, 0x49) == 7 ? MonochromeSegment : ColorSegment;
-}
 
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character)
 {

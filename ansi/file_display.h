@@ -1,5 +1,4 @@
-// Showing one file full-screen through the ANSI interpreter, and the cursor and screen-memory
-// operations the viewer shell uses too.
+// Showing one file full-screen through the ANSI interpreter.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,6 @@
 // when Pausing is on, and waits for a key after its end. Returns in 80x25 mode with the cursor
 // hidden. A file that cannot be opened or read stops the program with its DOS error number.
 void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows);
-void HideCursor();
-void ShowCursor();
-std::uint16_t VideoSegment();
 
 // The pieces of a display, on its state.
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character);
@@ -23,13 +19,3 @@ void NewLine(DisplayState& state);
 void NextRow(DisplayState& state);
 void PausePrompt(DisplayState& state);
 
-// The pause marker: nine cells on the bottom row, columns 36..44, in four colour phases.
-constexpr std::uint8_t MarkerFirstColumn = 36;
-constexpr std::uint8_t MarkerCharacters[9] = {'>', '>', 'Z', 'O', 'L', 't', 'A', '<', '<'};
-constexpr std::uint8_t MarkerColours[4][9] = {
-    {15, 7, 8, 7, 15, 7, 8, 7, 15},
-    {7, 15, 7, 8, 7, 8, 7, 15, 7},
-    {8, 7, 15, 7, 8, 7, 15, 7, 8},
-    {7, 8, 7, 15, 7, 15, 7, 8, 7},
-};
-constexpr unsigned MarkerFrameMilliseconds = 300;

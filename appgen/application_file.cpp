@@ -53,52 +53,24 @@ void WriteFileLine(const FileLine& line)
     CheckIo(WriteLineEnd(ApplicationFile));
 }
 
-std::vector<FileLine> CommonBlock()
+// The answer lines of a table of fields, in table order: each field's label and answer.
+std::vector<FileLine> AnswerLines(std::span<const FormEntry> fields)
 {
-    const CommonAnswers& c = Answers.Common;
-    return {
-        {"Handle:     ", c.Handle.View()},      {"Real Name:  ", c.RealName.View()},
-        {"Phone:      ", c.Phone.View()},       {"Age/Sex:    ", c.AgeSex.View()},
-        {"Address:    ", c.Address[1].View()},  {"            ", c.Address[2].View()},
-        {"            ", c.Address[3].View()},  {"Affiliates: ", c.Affiliates.View()},
-        {"Board Name: ", c.BbsName.View()},     {"Board Num:  ", c.BbsNumber.View()},
-        {"Software:   ", c.BbsSoftware.View()}, {"BBS N.U.P.: ", c.BbsNup.View()},
-    };
+    std::vector<FileLine> lines;
+    for (const FormEntry& field : fields) lines.push_back({std::string(field.Label), field.Value.View()});
+    return lines;
 }
 
-std::vector<FileLine> ArtistBlock()
+// The fields whose answers follow the common block in a form's section.
+std::span<const FormEntry> SectionFields(FileSection section)
 {
-    const ArtistAnswers& a = Answers.Artist;
-    return {
-        {"ANSi Rating:    ", a.AnsiRating.View()},     {"Longest ANSi:   ", a.LongestAnsi.View()},
-        {"ANSi Programs:  ", a.AnsiPrograms[1].View()}, {"                ", a.AnsiPrograms[2].View()},
-        {"VGA Rating:     ", a.VgaRating.View()},      {"Highest Res:    ", a.HighestResolution.View()},
-        {"VGA Programs:   ", a.VgaPrograms[1].View()}, {"                ", a.VgaPrograms[2].View()},
-        {"Loader Rating:  ", a.LoaderRating.View()},   {"Loader Program: ", a.LoaderProgram.View()},
-    };
-}
-
-std::vector<FileLine> CoderBlock()
-{
-    const CoderAnswers& c = Answers.Coder;
-    return {
-        {"Languages: ", c.Languages[1].View()}, {"           ", c.Languages[2].View()},
-        {"           ", c.Languages[3].View()}, {"Releases:  ", c.Releases[1].View()},
-        {"           ", c.Releases[2].View()},  {"           ", c.Releases[3].View()},
-    };
-}
-
-std::vector<FileLine> DistSiteBlock()
-{
-    const DistSiteAnswers& d = Answers.DistSite;
-    return {
-        {"Wares Days:     ", d.WaresDays.View()},        {"BBS Affiliates: ", d.BbsAffiliates[1].View()},
-        {"                ", d.BbsAffiliates[2].View()}, {"                ", d.BbsAffiliates[3].View()},
-        {"Megs On-Line:   ", d.MegsOnline.View()},       {"Max. Baud Rate: ", d.MaxBaudRate.View()},
-        {"Tape Storage:   ", d.TapeStorage.View()},      {"BBS Rating:     ", d.BbsRating.View()},
-        {"# of Users:     ", d.UserCount.View()},        {"LDRatio:        ", d.LdRatio.View()},
-        {"Other SysOps:   ", d.OtherSysops[1].View()},   {"                ", d.OtherSysops[2].View()},
-    };
+    switch (section) {
+        case ArtistSection: return ArtistFields;
+        case CoderSection: return CoderFields;
+        case DistSiteSection: return DistSiteFields;
+        case ReasonSection: break;
+    }
+    return {};
 }
 
 // Every line that one section writes, in file order.
@@ -110,15 +82,9 @@ std::vector<FileLine> SectionLines(FileSection section)
         for (int n = 1; n <= 10; ++n) lines.push_back({std::to_string(n) + ": ", Answers.ReasonLines[n].View()});
         return lines;
     }
-    lines = CommonBlock();
+    lines = AnswerLines(CommonFields);
     lines.push_back(SeparatorLine);
-    std::vector<FileLine> block;
-    switch (section) {
-        case ArtistSection: block = ArtistBlock(); break;
-        case CoderSection: block = CoderBlock(); break;
-        case DistSiteSection: block = DistSiteBlock(); break;
-        case ReasonSection: break;
-    }
+    const std::vector<FileLine> block = AnswerLines(SectionFields(section));
     lines.insert(lines.end(), block.begin(), block.end());
     return lines;
 }

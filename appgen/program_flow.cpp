@@ -1,5 +1,7 @@
 #include "appgen/program_flow.h"
 
+#include <iterator>
+
 #include "appgen/application_forms.h"
 #include "appgen/closing_sequence.h"
 #include "appgen/screens.h"
@@ -23,19 +25,24 @@ std::uint16_t FadeVolume = 0;
 
 constexpr std::string_view TitleLine = "Zolta Application Generator";
 
-// Item texts are 22 characters so that the bar has one width.
-constexpr std::string_view ItemTexts[5] = {
-    "",
-    " Apply For Artist     ",
-    " Apply For Coder      ",
-    " Apply For Dist. Site ",
-    " Quit To DOS          ",
+// What choosing a main menu item does.
+enum MenuAction : std::uint8_t { ArtistFormAction, CoderFormAction, DistSiteFormAction, QuitAction };
+
+struct MainMenuItem {
+    std::string_view Text;  // 22 characters, so that the bar has one width
+    std::string_view FlashedLabel;
+    char HotKey;  // the n-th hot key chooses item n
+    MenuAction Action;
 };
-constexpr std::string_view FlashedLabels[5] = {
-    "", "Apply For Artist", "Apply For Coder", "Apply For Dist. Site", "Quit To DOS",
+
+// The main menu, item by item: item n is MainMenuItems[n - 1].
+constexpr MainMenuItem MainMenuItems[] = {
+    {" Apply For Artist     ", "Apply For Artist", 'A', ArtistFormAction},
+    {" Apply For Coder      ", "Apply For Coder", 'B', CoderFormAction},
+    {" Apply For Dist. Site ", "Apply For Dist. Site", 'C', DistSiteFormAction},
+    {" Quit To DOS          ", "Quit To DOS", '\x1b', QuitAction},
 };
-// The n-th hot key chooses item n; ESC quits.
-constexpr std::string_view MenuHotKeys = "ABC\x1b";
+constexpr std::uint8_t MainMenuItemCount = std::size(MainMenuItems);
 
 constexpr std::uint8_t MenuColumn = 30, MenuRow = 9;
 constexpr std::uint8_t LabelColumn = 31;
@@ -53,9 +60,11 @@ void FillMainMenu()
 {
     MainMenu = LightBarMenu{};
     MainMenu.Title.Clear();
-    MainMenu.ItemCount = 4;
-    for (int i = 1; i <= 4; ++i) MainMenu.Items[i] = ItemTexts[i];
-    MainMenu.HotKeys = MenuHotKeys;
+    MainMenu.ItemCount = MainMenuItemCount;
+    for (std::uint8_t n = 1; n <= MainMenuItemCount; ++n) {
+        MainMenu.Items[n] = MainMenuItems[n - 1].Text;
+        MainMenu.HotKeys.Append(static_cast<std::uint8_t>(MainMenuItems[n - 1].HotKey));
+    }
 }
 
 // The player's status as the user reads it; the program ends after it.
@@ -137,11 +146,11 @@ void RunMainMenu()
         FlashMenuLabels();
         MainMenu.Selected = LastChoice;
         LastChoice = RunMenu(MenuColumn, MenuRow, 15, 0, 11, 3, 0, MainMenu);
-        switch (LastChoice) {
-            case 1: RunArtistForm(); break;
-            case 2: RunCoderForm(); break;
-            case 3: RunDistSiteForm(); break;
-            case 4: QuitRequested = true; break;
+        switch (MainMenuItems[LastChoice - 1].Action) {
+            case ArtistFormAction: RunArtistForm(); break;
+            case CoderFormAction: RunCoderForm(); break;
+            case DistSiteFormAction: RunDistSiteForm(); break;
+            case QuitAction: QuitRequested = true; break;
         }
         // The forms leave the cursor visible.
         SetCursorHidden();
@@ -159,7 +168,8 @@ void ShowMainScreen()
 
 void FlashMenuLabels()
 {
-    for (int i = 1; i <= 4; ++i) FlashLabel(LabelColumn, static_cast<std::uint8_t>(MenuRow + i), FlashedLabels[i]);
+    for (std::uint8_t n = 1; n <= MainMenuItemCount; ++n)
+        FlashLabel(LabelColumn, static_cast<std::uint8_t>(MenuRow + n), MainMenuItems[n - 1].FlashedLabel);
 }
 
 void FlashLabel(std::uint8_t Column, std::uint8_t Row, std::string_view Text)

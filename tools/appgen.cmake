@@ -1,11 +1,13 @@
 # ZLTAPP's screens: the drawing (a library, so a test can compare the committed screen files
-# with it), the tool that writes the files, and a renderer for looking at them.
+# with it; the form screens' entries come from the forms' field tables), the tool that writes
+# the files, and a renderer for looking at them.
 #   zltscreens appgen/screens          redraws the screen files
 #   zltscreens_render X.bin X.png      shows one
 add_library(zltscreens_art STATIC
   ${CMAKE_CURRENT_LIST_DIR}/zltscreens_art.cpp
   ${PROJECT_SOURCE_DIR}/platform/tables.cpp)
 target_include_directories(zltscreens_art PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(zltscreens_art PRIVATE form_fields)
 zolta_warnings(zltscreens_art)
 
 add_executable(zltscreens ${CMAKE_CURRENT_LIST_DIR}/zltscreens.cpp)

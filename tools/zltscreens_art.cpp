@@ -2,11 +2,14 @@
 #include "tools/zltscreens_logo.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string_view>
+
+#include "appgen/form_fields.h"
 
 namespace {
 
@@ -202,13 +205,32 @@ void Entry(Canvas& c, int captionColumn, int row, std::string_view caption, int 
     c.Text(close, row, "]", BracketAttr);
 }
 
-void CommonEntries(Canvas& c)
+// The two columns of entries on a form screen: where the captions start, and the "]" that
+// closes every bracket of the column.
+struct EntryColumn {
+    int CaptionColumn;
+    int Close;
+};
+constexpr EntryColumn LeftColumn = {2, 46};
+constexpr EntryColumn RightColumn = {49, 79};
+
+// Where the rule of a row without a caption starts: it lines up under the entry it goes on from.
+struct ContinuedRule {
+    int Row;
+    int From;
+};
+
+// One entry per field of a form's table: its caption, a rule, the "[" just before the field
+// and the column's "]" (the phone field is narrower than its brackets).
+void Entries(Canvas& c, std::span<const FormEntry> fields, EntryColumn column,
+             std::initializer_list<ContinuedRule> continuedRules)
 {
-    const std::array<std::string_view, 12> captions = {
-        "Handle", "Real Name", "Voice Phone", "Age / Sex", "Address", "", "", "Affiliations",
-        "BBS Name", "BBS Number", "BBS Software", "BBS N.U.P.",
-    };
-    for (int i = 0; i < 12; ++i) Entry(c, 2, 7 + i, captions[static_cast<std::size_t>(i)], 10, 19, 46);
+    for (const FormEntry& field : fields) {
+        int ruleFrom = 0;
+        for (const ContinuedRule& rule : continuedRules)
+            if (rule.Row == field.Row) ruleFrom = rule.From;
+        Entry(c, column.CaptionColumn, field.Row, field.Caption, ruleFrom, field.Column - 1, column.Close);
+    }
 }
 
 Canvas FormScreen(std::string_view barName, std::string_view title)
@@ -216,7 +238,7 @@ Canvas FormScreen(std::string_view barName, std::string_view title)
     Canvas c;
     TopBar(c, barName);
     FormTitle(c, title);
-    CommonEntries(c);
+    Entries(c, CommonFields, LeftColumn, {{12, 10}, {13, 10}});
     BottomBar(c);
     return c;
 }
@@ -224,28 +246,14 @@ Canvas FormScreen(std::string_view barName, std::string_view title)
 Canvas ArtistScreen()
 {
     Canvas c = FormScreen("Artist", "Application For ANSi & VGA Artists");
-    Entry(c, 49, 7, "ANSi Rating", 0, 66, 79);
-    Entry(c, 49, 8, "Longest ANSi", 0, 66, 79);
-    Entry(c, 49, 9, "ANSi Programs", 0, 66, 79);
-    Entry(c, 49, 10, "", 63, 66, 79);
-    Entry(c, 49, 12, "VGA Rating", 0, 68, 79);
-    Entry(c, 49, 13, "Highest Res.", 0, 68, 79);
-    Entry(c, 49, 14, "VGA Programs", 0, 68, 79);
-    Entry(c, 49, 15, "", 62, 68, 79);
-    Entry(c, 49, 17, "Loader Rating", 0, 67, 79);
-    Entry(c, 49, 18, "Loader Program", 0, 67, 79);
+    Entries(c, ArtistFields, RightColumn, {{10, 63}, {15, 62}});
     return c;
 }
 
 Canvas CoderScreen()
 {
     Canvas c = FormScreen("Coder", "Application For Coders");
-    Entry(c, 49, 7, "Languages", 0, 60, 79);
-    Entry(c, 49, 8, "", 59, 60, 79);
-    Entry(c, 49, 9, "", 59, 60, 79);
-    Entry(c, 49, 10, "Releases", 0, 60, 79);
-    Entry(c, 49, 11, "", 59, 60, 79);
-    Entry(c, 49, 12, "", 59, 60, 79);
+    Entries(c, CoderFields, RightColumn, {{8, 59}, {9, 59}, {11, 59}, {12, 59}});
     // A quiet note where the right column has no entries.
     c.Text(49, 15, "Name the languages you code in", Attr(8));
     c.Text(49, 16, "and three releases you are", Attr(8));
@@ -256,11 +264,7 @@ Canvas CoderScreen()
 Canvas DistSiteScreen()
 {
     Canvas c = FormScreen("Dist. Site", "Application For Distribution Sites");
-    const std::array<std::string_view, 12> captions = {
-        "Wares Days", "BBS Affiliations", "", "", "Megs On-Line", "Max. Baud Rate",
-        "Tape Drive", "BBS Rating", "# of Users", "Local/LD Ratio", "Other SysOps", "",
-    };
-    for (int i = 0; i < 12; ++i) Entry(c, 49, 7 + i, captions[static_cast<std::size_t>(i)], 66, 69, 79);
+    Entries(c, DistSiteFields, RightColumn, {{9, 66}, {10, 66}, {18, 66}});
     return c;
 }
 

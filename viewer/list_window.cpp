@@ -5,7 +5,7 @@
 #include <string>
 
 #include "viewer/catalog.h"
-#include "viewer/transitions.h"
+#include "viewer/screen.h"
 
 extern const unsigned char LogoScreenBin[];
 extern const std::size_t LogoScreenBinSize;

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ansi/cursor.h"
 #include "ansi/file_display.h"
 #include "platform/pc.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
+#include "viewer/screen.h"
 #include "viewer/transitions.h"
 
 namespace {

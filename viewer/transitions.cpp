@@ -1,104 +1,70 @@
 #include "viewer/transitions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "platform/pc.h"
+#include "viewer/screen.h"
 
 namespace {
 
-std::uint8_t* Visible = nullptr;
+constexpr int ScreenRows = 25;
 
-// The input status register of the adapter that shows the visible screen: the colour
-// adapter's at 3DAh, the monochrome adapter's at 3BAh (same bit 3 for the retrace).
-std::uint16_t StatusPort = 0x3DA;
-constexpr std::uint8_t VerticalRetraceBit = 8;
+// One slide: its number of steps, and the way the target moves over the old screen, one row
+// or one column per step, until it stands in its place.
+struct SlideDirection {
+    int Steps;
+    int ColumnMove;  // 1 right, -1 left, 0 not sideways
+    int RowMove;     // 1 down, -1 up, 0 not up or down
+};
 
-constexpr std::size_t RowBytes = static_cast<std::size_t>(ScreenColumns) * 2;
+// Row y takes target row y + 25 - s: the target's bottom row enters at the top.
+constexpr SlideDirection FromTop = {25, 0, 1};
+// Row y takes target row y - 25 + s: the target's top row enters at the bottom.
+constexpr SlideDirection FromBottom = {25, 0, -1};
+// Column x takes target column x + 80 - s: the target's right-hand column enters at the left.
+constexpr SlideDirection FromLeft = {80, 1, 0};
+// Column x takes target column x - 80 + s: the target's left-hand column enters at the right.
+constexpr SlideDirection FromRight = {80, -1, 0};
 
-void StartFrames(ScreenImage& Frame) { std::memcpy(Frame.Bytes.data(), Visible, Frame.Size); }
+// The effect of each index that TransitionTo draws.
+constexpr SlideDirection Effects[] = {FromRight, FromLeft, FromTop, FromBottom};
 
-void ShowFrame(const ScreenImage& Frame)
+// The frame loop shared by the effects.
+void SlideIn(const ScreenImage& Target, const SlideDirection& Direction)
 {
-    WaitRetrace();
-    std::memcpy(Visible, Frame.Bytes.data(), Frame.Size);
+    ScreenImage Frame;
+    std::memcpy(Frame.Bytes.data(), VisibleCells(), Frame.Size);
+    for (int Step = 1; Step <= Direction.Steps; ++Step) {
+        // At this step the target lies Steps - Step cells short of its place, so each cell
+        // takes the target cell that far on along the move; the cells whose target cell would
+        // lie off the screen are not covered yet and keep the old screen.
+        const int Behind = Direction.Steps - Step;
+        const int ColumnShift = Behind * Direction.ColumnMove, RowShift = Behind * Direction.RowMove;
+        const int FirstColumn = std::max(1, 1 - ColumnShift);
+        const int LastColumn = std::min(ScreenColumns, ScreenColumns - ColumnShift);
+        const auto CoveredBytes = static_cast<std::size_t>(LastColumn - FirstColumn + 1) * 2;
+        for (int Row = 1; Row <= ScreenRows; ++Row) {
+            const int SourceRow = Row + RowShift;
+            if (SourceRow < 1 || SourceRow > ScreenRows) continue;
+            std::memcpy(&Frame.Bytes[CellOffset(FirstColumn, Row)],
+                        &Target.Bytes[CellOffset(FirstColumn + ColumnShift, SourceRow)], CoveredBytes);
+        }
+        WaitRetrace();
+        std::memcpy(VisibleCells(), Frame.Bytes.data(), Frame.Size);
+    }
 }
 
 }  // namespace
 
-void LocateVisibleScreen(std::uint16_t Segment)
-{
-    Visible = VideoMemory(Segment);
-    StatusPort = Segment == MonochromeSegment ? 0x3BA : 0x3DA;
-}
-
-std::uint8_t* VisibleCells() { return Visible; }
-
-void WaitRetrace()
-{
-    // A retrace already under way does not count: wait for the next one to begin.
-    while (InPort(StatusPort) & VerticalRetraceBit) {
-    }
-    while (!(InPort(StatusPort) & VerticalRetraceBit)) {
-    }
-}
-
-void SlideInFromTop(const ScreenImage& Target)
-{
-    ScreenImage Frame;
-    StartFrames(Frame);
-    for (int Step = 1; Step <= 25; ++Step) {
-        // Rows 1..Step show the bottom Step rows of the target.
-        for (int Row = 1; Row <= Step; ++Row)
-            std::memcpy(&Frame.Bytes[CellOffset(1, Row)], &Target.Bytes[CellOffset(1, Row + 25 - Step)], RowBytes);
-        ShowFrame(Frame);
-    }
-}
-
-void SlideInFromBottom(const ScreenImage& Target)
-{
-    ScreenImage Frame;
-    StartFrames(Frame);
-    for (int Step = 1; Step <= 25; ++Step) {
-        // Rows 26-Step..25 show the top Step rows of the target.
-        for (int Row = 26 - Step; Row <= 25; ++Row)
-            std::memcpy(&Frame.Bytes[CellOffset(1, Row)], &Target.Bytes[CellOffset(1, Row - 25 + Step)], RowBytes);
-        ShowFrame(Frame);
-    }
-}
-
-void SlideInFromLeft(const ScreenImage& Target)
-{
-    ScreenImage Frame;
-    StartFrames(Frame);
-    for (int Step = 1; Step <= 80; ++Step) {
-        // Columns 1..Step show the right-hand Step columns of the target.
-        for (int Row = 1; Row <= 25; ++Row)
-            std::memcpy(&Frame.Bytes[CellOffset(1, Row)], &Target.Bytes[CellOffset(81 - Step, Row)],
-                        static_cast<std::size_t>(Step) * 2);
-        ShowFrame(Frame);
-    }
-}
-
-void SlideInFromRight(const ScreenImage& Target)
-{
-    ScreenImage Frame;
-    StartFrames(Frame);
-    for (int Step = 1; Step <= 80; ++Step) {
-        // Columns 81-Step..80 show the left-hand Step columns of the target.
-        for (int Row = 1; Row <= 25; ++Row)
-            std::memcpy(&Frame.Bytes[CellOffset(81 - Step, Row)], &Target.Bytes[CellOffset(1, Row)],
-                        static_cast<std::size_t>(Step) * 2);
-        ShowFrame(Frame);
-    }
-}
+void SlideInFromTop(const ScreenImage& Target) { SlideIn(Target, FromTop); }
+void SlideInFromBottom(const ScreenImage& Target) { SlideIn(Target, FromBottom); }
+void SlideInFromLeft(const ScreenImage& Target) { SlideIn(Target, FromLeft); }
+void SlideInFromRight(const ScreenImage& Target) { SlideIn(Target, FromRight); }
 
 void TransitionTo(const ScreenImage& Target)
 {
-    switch (Random(4)) {
-        case 3: SlideInFromBottom(Target); break;
-        case 2: SlideInFromTop(Target); break;
-        case 1: SlideInFromLeft(Target); break;
-        default: SlideInFromRight(Target); break;
-    }
+    SlideIn(Target, Effects[Random(std::size(Effects))]);
 }

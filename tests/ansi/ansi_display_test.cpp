@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/cursor.h"
 #include "ansi_support.h"
 #include "platform/testing.h"
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ansi/file_display.h"
 #include "platform/headless.h"
@@ -59,11 +60,23 @@ inline std::string Padded(const std::string& text)
     return row;
 }
 
+// The pause marker as it must look: nine cells from column 36 of the bottom row, and the colours
+// of its four phases, cell by cell: the white cells travel inwards from both ends.
+constexpr int ExpectedMarkerColumn = 36;
+constexpr std::string_view ExpectedMarkerText = ">>ZOLtA<<";
+constexpr std::uint8_t ExpectedMarkerColours[4][9] = {
+    {15, 7, 8, 7, 15, 7, 8, 7, 15},
+    {7, 15, 7, 8, 7, 8, 7, 15, 7},
+    {8, 7, 15, 7, 8, 7, 15, 7, 8},
+    {7, 8, 7, 15, 7, 15, 7, 8, 7},
+};
+
 // Whether the pause marker stands on the bottom row of a frame.
 inline bool MarkerShown(const RecordedFrame& frame)
 {
     for (int i = 0; i < 9; ++i)
-        if (frame.CharAt(MarkerFirstColumn + i, frame.Rows) != MarkerCharacters[i]) return false;
+        if (frame.CharAt(ExpectedMarkerColumn + i, frame.Rows) != static_cast<std::uint8_t>(ExpectedMarkerText[i]))
+            return false;
     return true;
 }
 
@@ -74,7 +87,7 @@ inline int MarkerPhase(const RecordedFrame& frame)
     for (int phase = 0; phase < 4; ++phase) {
         bool match = true;
         for (int i = 0; i < 9; ++i)
-            if (frame.AttributeAt(MarkerFirstColumn + i, frame.Rows) != MarkerColours[phase][i]) match = false;
+            if (frame.AttributeAt(ExpectedMarkerColumn + i, frame.Rows) != ExpectedMarkerColours[phase][i]) match = false;
         if (match) return phase + 1;
     }
     return 0;

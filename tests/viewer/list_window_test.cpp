@@ -61,6 +61,8 @@ std::vector<MoveCase> MoveCases()
              after.insert(after.end(), {{2, 14, 14}, {3, 15, 15}, {3, 14, 15}});
              return after;
          }()},
+        {"thirty files: a page moves window and selection by 13 entries, the last one less", 30, "dDDUU",
+         {{1, 2, 13}, {14, 15, 26}, {18, 19, 30}, {5, 6, 17}, {1, 2, 13}}},
         {"twenty files: page moves stop at the ends, even with the selection elsewhere", 20, "dDdDDuuuuUU",
          {{1, 2, 13}, {8, 9, 20}, {8, 10, 20}, {8, 10, 20}, {8, 10, 20}, {8, 9, 20}, {8, 8, 20}, {7, 7, 19},
           {6, 6, 18}, {1, 1, 13}, {1, 1, 13}}},
