@@ -1,6 +1,7 @@
 #include "ansi/interpreter.h"
 
 #include "ansi/bounded_param_queue.h"
+#include "platform/display/colour_order.h"
 #include "platform/pc.h"
 
 void SkipLineEnd(DosFile& input)
@@ -47,10 +48,6 @@ void DropParams(ParamQueue& queue)
 }
 
 namespace {
-
-// PC colour of each ANSI colour index (black, red, green, yellow, blue, magenta, cyan, white);
-// the high-intensity forms are these plus 8.
-constexpr std::uint8_t ColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsParamCharacter(std::uint8_t ch)
 {
@@ -100,12 +97,13 @@ inline void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
         break;
     case '3':
         if (second >= '0' && second <= '7') {
-            std::uint8_t colour = ColourMap[second - '0'];
+            // The ANSI index in PC order; high intensity adds 8.
+            std::uint8_t colour = display::PcColourOfAnsi(second - '0');
             state.Foreground = state.Foreground >= 8 ? colour + 8 : colour;
         }
         break;
     case '4':
-        if (second >= '0' && second <= '7') state.Background = ColourMap[second - '0'];
+        if (second >= '0' && second <= '7') state.Background = display::PcColourOfAnsi(second - '0');
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appgen/application_forms.h"
+#include "platform/display/colour_order.h"
 #include "platform/dosfile.h"
 #include "platform/pc.h"
 
@@ -13,13 +14,6 @@ namespace {
 DosFile ApplicationFile;
 
 constexpr std::string_view ResetSequence = "\x1b[0;m";
-
-// Indexed by PC colour: the low three bits become the ANSI digit (red 1, green 2, blue 4),
-// the bright bit adds "1;".
-constexpr std::string_view ColorSequences[16] = {
-    "\x1b[30m",   "\x1b[34m",   "\x1b[32m",   "\x1b[36m",   "\x1b[31m",   "\x1b[35m",   "\x1b[33m",   "\x1b[37m",
-    "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
-};
 
 constexpr std::uint8_t LabelColor = 3;       // cyan
 constexpr std::uint8_t AnswerColor = 11;     // light cyan
@@ -119,7 +113,9 @@ void WriteAnsiColor(std::uint8_t colour)
 {
     if (colour > 15) return;
     CheckIo(WriteBytes(ApplicationFile, ResetSequence));
-    CheckIo(WriteBytes(ApplicationFile, ColorSequences[colour]));
+    // The low three bits become the ANSI digit (red 1, green 2, blue 4), the bright bit adds "1;":
+    // ESC "[34m" for blue, ESC "[1;37m" for white.
+    CheckIo(WriteBytes(ApplicationFile, display::ForegroundSequence(colour).View()));
 }
 
 void WriteApplicationFile(FileSection section)

@@ -1,12 +1,11 @@
 // What the program leaves on standard error after the display is put back.
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
 #include <locale.h>
 #include <string>
-#include <unistd.h>
 
+#include "platform/display/write_all.h"
 #include "platform/machine.h"
 #include "platform/tables.h"
 
@@ -15,19 +14,6 @@ namespace {
 // Kept in the locale's encoding as it is set, so that printing it at the very end needs no
 // memory (the run-time error stop may come from exhausted memory).
 std::string Report;
-
-void WriteAll(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
 
 void AppendInLocaleEncoding(std::string_view cp437Text)
 {
@@ -84,7 +70,7 @@ void PrintEndingReport()
 {
     if (Report.empty()) return;
     std::fflush(stdout);
-    WriteAll(2, Report.data(), Report.size());
+    display::WriteAll(2, Report.data(), Report.size());
 }
 
 }  // namespace machine

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/backend.h"
+#include "platform/display/utf8.h"
+#include "platform/display/write_all.h"
 #include "platform/keys.h"
 #include "platform/machine.h"
 #include "platform/tables.h"
@@ -38,34 +38,6 @@ RecordedFrame Snapshot(std::uint64_t time)
 std::string Milliseconds(std::uint64_t microseconds)
 {
     return std::to_string(microseconds / 1000) + " ms";
-}
-
-void WriteAll(const char* bytes, std::size_t size)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(1, bytes + done, size - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// A code point of the basic plane as UTF-8; returns the bytes written (1 to 3).
-std::size_t PutUtf8(char* out, char32_t c)
-{
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
 }
 
 class HeadlessBackend : public Backend {
@@ -129,7 +101,7 @@ public:
     {
         if (InProcess) return;
         // One fixed buffer: after run-time error 203 nothing can be allocated.
-        static char out[50 * (ScreenColumns * 3 + 1) + 80];
+        static char out[50 * (ScreenColumns * display::MaxUtf8Bytes + 1) + 80];
         std::size_t used = 0;
         const char* dump = std::getenv("ZOLTA_HEADLESS_DUMP");
         if (dump && std::strcmp(dump, "1") == 0) {
@@ -141,7 +113,7 @@ public:
                     if (c != ' ' && c != 0) last = column;
                 }
                 for (int column = 1; column <= last; ++column)
-                    used += PutUtf8(out + used, Cp437ToUnicode[screen[CellOffset(column, row)]]);
+                    used += display::EncodeUtf8(Cp437ToUnicode[screen[CellOffset(column, row)]], out + used);
                 out[used++] = '\n';
             }
         }
@@ -152,7 +124,7 @@ public:
             used += n;
             out[used++] = '\n';
         }
-        WriteAll(out, used);
+        display::WriteAll(1, out, used);
     }
 
     HeadlessOptions Options;

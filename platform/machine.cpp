@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/display/cursor_shape.h"
+#include "platform/display/frame_clock.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -30,26 +32,17 @@ namespace {
 
 constexpr std::size_t SegmentBytes = 32768;
 
-// The display: 70.087 frames per second of 449 lines (standard VGA 400-line timing). Frame k
+// The display: frames of the display clock, 449 lines each (standard VGA 400-line timing). Frame k
 // begins with its vertical retrace (two lines), then the back porch, 400 visible lines and the
 // front porch; in every line the last fifth is horizontal blanking.
-constexpr std::uint64_t FramesPerKilosecond = 70087;
-constexpr std::uint64_t Giga = 1'000'000'000;
+using display::FrameAt;
+using display::FrameParts;
+using display::FrameStart;
 constexpr std::uint64_t LinesPerFrame = 449;
 constexpr std::uint64_t RetraceLines = 2;
 constexpr std::uint64_t FirstVisibleLine = 37;
 constexpr std::uint64_t VisibleLines = 400;
-constexpr std::uint64_t VisibleLineFraction = 800'000'000;  // of Giga
-
-std::uint64_t FrameOf(std::uint64_t microseconds)
-{
-    return microseconds * FramesPerKilosecond / Giga;
-}
-
-std::uint64_t FrameStart(std::uint64_t frame)
-{
-    return (frame * Giga + FramesPerKilosecond - 1) / FramesPerKilosecond;
-}
+constexpr std::uint64_t VisibleLineFraction = 800'000'000;  // of FrameParts
 
 struct Machine {
     Adapter DisplayAdapter = Adapter::Vga;
@@ -130,7 +123,7 @@ void Present(bool force)
 {
     Backend* b = TheBackend();
     if (!b) return;
-    std::uint64_t frame = FrameOf(Now());
+    std::uint64_t frame = FrameAt(Now());
     if (!force && frame == M.LastPresentedFrame) {
         M.PresentPending = true;
         return;
@@ -153,7 +146,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey)
             if (!waited) WaitUntilTime(now, false);
             return;
         }
-        std::uint64_t nextFrame = FrameStart(FrameOf(now) + 1);
+        std::uint64_t nextFrame = FrameStart(FrameAt(now) + 1);
         bool pending = M.PresentPending;
         WaitUntilTime(pending ? std::min(nextFrame, deadline) : deadline, wakeOnKey);
         waited = true;
@@ -220,10 +213,10 @@ void LineFeed()
 
 std::uint8_t StatusRegister(std::uint64_t now)
 {
-    std::uint64_t phase = now * FramesPerKilosecond % Giga;
+    std::uint64_t phase = display::FramePhase(now);
     std::uint64_t scaled = phase * LinesPerFrame;
-    std::uint64_t line = scaled / Giga;
-    std::uint64_t inLine = scaled % Giga;
+    std::uint64_t line = scaled / FrameParts;
+    std::uint64_t inLine = scaled % FrameParts;
     bool retrace = line < RetraceLines;
     bool visible = line >= FirstVisibleLine && line < FirstVisibleLine + VisibleLines && inLine < VisibleLineFraction;
     return static_cast<std::uint8_t>((visible ? 0 : 0x01) | (retrace ? 0x08 : 0));
@@ -740,8 +733,7 @@ int CharacterHeight()
 
 bool CursorVisible()
 {
-    if (M.Cursor.StartLine & 0x20) return false;
-    return (M.Cursor.StartLine & 0x1F) <= (M.Cursor.EndLine & 0x1F);
+    return display::CursorShown(M.Cursor.StartLine, M.Cursor.EndLine);
 }
 
 std::uint8_t* VideoMemory(std::uint16_t segment)
@@ -804,7 +796,7 @@ std::uint8_t InPort(std::uint16_t port)
     if (!virtualClock && now - M.ClearRunStart > 1000) {
         // Polling for the retrace on a real clock: sleep until shortly before it rather than
         // spin through the frame, then poll the last stretch.
-        std::uint64_t next = FrameStart(FrameOf(now) + 1);
+        std::uint64_t next = FrameStart(FrameAt(now) + 1);
         if (next > now + 400) {
             WaitUntilTime(next - 300, false);
             M.LastPortRead = Now();
@@ -819,7 +811,7 @@ void EnableInterrupts() {}
 void WaitVerticalRetrace()
 {
     CheckSignal();
-    std::uint64_t next = FrameStart(FrameOf(Now()) + 1);
+    std::uint64_t next = FrameStart(FrameAt(Now()) + 1);
     WaitUntilTime(next, false);
     CheckSignal();
     // Port reads right after this see the retrace that has just begun, not a new one.
@@ -999,7 +991,7 @@ void Delay(unsigned milliseconds)
     Present(false);
     std::uint64_t deadline = Now() + static_cast<std::uint64_t>(milliseconds) * 1000;
     if (IdlePolling(milliseconds)) {
-        Wait(std::max(deadline, FrameStart(FrameOf(Now()) + 1)), true);
+        Wait(std::max(deadline, FrameStart(FrameAt(Now()) + 1)), true);
         return;
     }
     Wait(deadline, false);
@@ -1017,7 +1009,7 @@ std::uint64_t ClockMicroseconds()
 
 std::uint64_t FrameNumber()
 {
-    return FrameOf(Now());
+    return FrameAt(Now());
 }
 
 // --- random numbers (PCG32) -------------------------------------------------------------------

@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display/cursor_shape.h"
+#include "platform/display/frame_clock.h"
+#include "platform/display/write_all.h"
 #include "platform/pc.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_output.h"
@@ -39,24 +42,7 @@ std::uint64_t MonotonicMicroseconds()
     return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
 }
 
-// Writes everything, riding out interruptions and a descriptor someone made non-blocking.
-void WriteAll(int fd, const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        ssize_t n = ::write(fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 1000) > 0) continue;
-        }
-        return;  // the terminal is gone; nothing more can be shown
-    }
-}
+using display::WriteAll;
 
 void SinkToFd(void* context, const char* bytes, std::size_t count)
 {
@@ -232,7 +218,7 @@ public:
         cursorColumn_ = cursor.Column;
         cursorRow_ = cursor.Row;
         cursorVisible_ = CursorVisible();
-        cursorUnderline_ = terminal::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
+        cursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
         DrawLocked();
     }
 
@@ -539,14 +525,14 @@ private:
         frame.Cells = lastFrame_.data();
         frame.Rows = rows_;
         frame.Monochrome = monochrome_;
-        frame.BlinkOn = terminal::BlinkOnAt(now);
+        frame.BlinkOn = display::CellBlinkOnAt(now);
         frame.CursorColumn = cursorColumn_;
         frame.CursorRow = cursorRow_;
         frame.CursorVisible = cursorVisible_;
         frame.CursorUnderline = cursorUnderline_;
         renderer_->Draw(frame, out_);
         out_.Flush();
-        nextBlink_ = renderer_->HasBlinkingCells() ? terminal::NextBlinkChange(now) : ~std::uint64_t{0};
+        nextBlink_ = renderer_->HasBlinkingCells() ? display::NextCellBlinkChange(now) : ~std::uint64_t{0};
     }
 
     OutputBuffer out_;

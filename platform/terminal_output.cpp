@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/display/attribute.h"
+#include "platform/display/colour_order.h"
+#include "platform/display/utf8.h"
 #include "platform/tables.h"
 
 namespace terminal {
@@ -19,12 +22,6 @@ bool ContainsNoCase(const char* text, const char* word)
     }
     return false;
 }
-
-// DOS colour order (blue first) to ANSI order (red first).
-constexpr std::uint8_t AnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::uint64_t FramesPerKilosecond = 70087;  // 70.087 Hz
-constexpr std::uint64_t Giga = 1'000'000'000;
 
 // Screen-memory characters that show nothing.
 bool BlankChar(std::uint8_t ch)
@@ -119,21 +116,8 @@ void OutputBuffer::PutNumber(unsigned value)
 
 void OutputBuffer::PutUtf8(char32_t c)
 {
-    if (c < 0x80) {
-        Put(static_cast<char>(c));
-    } else if (c < 0x800) {
-        Put(static_cast<char>(0xC0 | (c >> 6)));
-        Put(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        Put(static_cast<char>(0xE0 | (c >> 12)));
-        Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        Put(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        Put(static_cast<char>(0xF0 | (c >> 18)));
-        Put(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        Put(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        Put(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    char bytes[display::MaxUtf8Bytes];
+    Put(bytes, display::EncodeUtf8(c, bytes));
 }
 
 void OutputBuffer::Flush()
@@ -148,53 +132,8 @@ void OutputBuffer::Flush()
 
 CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn)
 {
-    CellLook look;
-    look.Glyph = ch;
-    if (monochrome) {
-        int fg = attribute & 7, bg = (attribute >> 4) & 7;
-        bool intense = attribute & 8;
-        if (fg == 0 && bg == 0) {
-            look.Foreground = 0;
-            look.Background = 0;
-            look.Glyph = ' ';
-        } else if (fg == 0 && bg == 7) {
-            look.Foreground = 0;
-            look.Background = 7;
-        } else {
-            look.Foreground = intense ? 15 : 7;
-            look.Background = 0;
-            look.Underline = fg == 1;
-        }
-    } else {
-        look.Foreground = attribute & 15;
-        look.Background = (attribute >> 4) & 7;
-    }
-    if ((attribute & 0x80) && !blinkOn) {
-        // The blinking character is off: only its background shows.
-        look.Glyph = ' ';
-        look.Foreground = look.Background;
-        look.Underline = false;
-    }
-    return look;
-}
-
-bool BlinkOnAt(std::uint64_t microseconds)
-{
-    std::uint64_t frame = microseconds * FramesPerKilosecond / Giga;
-    return (frame / 16) % 2 == 0;
-}
-
-std::uint64_t NextBlinkChange(std::uint64_t microseconds)
-{
-    std::uint64_t frame = microseconds * FramesPerKilosecond / Giga;
-    std::uint64_t next = (frame / 16 + 1) * 16;
-    return (next * Giga + FramesPerKilosecond - 1) / FramesPerKilosecond;
-}
-
-bool CursorIsUnderline(std::uint8_t startLine, std::uint8_t endLine)
-{
-    int start = startLine & 0x1F, end = endLine & 0x1F;
-    return end - start <= 1;
+    const display::CellColours colours = display::ColoursOf(attribute, monochrome, blinkOn);
+    return {colours.GlyphShown ? ch : std::uint8_t{' '}, colours.Foreground, colours.Background, colours.Underline};
 }
 
 // --- renderer ---------------------------------------------------------------------------------
@@ -289,7 +228,7 @@ void ScreenRenderer::PutColour(bool foreground, int vga, OutputBuffer& out, bool
         out.PutNumber(Xterm256Of(vga));
         break;
     case ColourMode::Ansi16:
-        out.PutNumber(static_cast<unsigned>((foreground ? 30 : 40) + AnsiOf[vga & 7]));
+        out.PutNumber(static_cast<unsigned>((foreground ? 30 : 40) + display::AnsiColourOf(vga)));
         break;
     }
 }

@@ -69,16 +69,9 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
-// The colour adapter: bits 0-3 foreground, 4-6 background, bit 7 blink. The monochrome adapter:
-// normal, intense (bit 3), underline (foreground 1), reverse (foreground 0 on background 7) and
-// hidden (foreground 0 on background 0), blinking with bit 7. blinkOn is the visible half of the
-// blink cycle; in the other half a blinking cell shows only its background.
+// The cell as the adapter shows its attribute (display::ColoursOf) in the given blink phase; a
+// cell that shows only its background is a space.
 CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn);
-
-// The blink phase at a time: 16 frames on, 16 off, at 70.087 frames per second.
-bool BlinkOnAt(std::uint64_t microseconds);
-// When that phase next changes.
-std::uint64_t NextBlinkChange(std::uint64_t microseconds);
 
 // One frame of the emulated display as the machine holds it.
 struct Frame {
@@ -90,10 +83,6 @@ struct Frame {
     bool CursorVisible = true;
     bool CursorUnderline = true;  // else a block
 };
-
-// Whether a cursor of these scan lines is drawn as an underline (thin shapes at the bottom of
-// the cell such as 6-7 or 11-12) rather than a block (taller shapes such as 3-7 or 0-7).
-bool CursorIsUnderline(std::uint8_t startLine, std::uint8_t endLine);
 
 class ScreenRenderer {
 public:

@@ -179,8 +179,3 @@ constexpr std::size_t CellOffset(int column, int row)
 {
     return (static_cast<std::size_t>(row - 1) * ScreenColumns + static_cast<std::size_t>(column - 1)) * 2;
 }
-
-constexpr TextAttribute MakeTextAttribute(int foreground, int background, bool blink = false)
-{
-    return static_cast<TextAttribute>((blink ? 128 : 0) | ((background & 7) << 4) | (foreground & 15));
-}

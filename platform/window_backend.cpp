@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display/cursor_shape.h"
+#include "platform/display/frame_clock.h"
 #include "platform/pc.h"
 #include "platform/window_font.h"
 #include "platform/window_keys.h"
 #include "platform/window_render.h"
 
 namespace {
-
-constexpr double FrameMicroseconds = 1e6 / 70.087;
 
 // ZOLTA_PNG=file.png writes the last presented frame at exit; a name with a %d (or %06d and the
 // like) writes every presented frame under its frame number instead.
@@ -264,7 +264,7 @@ private:
                 break;
             }
         int first, last;
-        CursorVisible_ = CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Rows_ == 50 ? 8 : 16, first, last);
+        CursorVisible_ = display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Rows_ == 50 ? 8 : 16, first, last);
         HaveSnapshot_ = true;
     }
 
@@ -276,8 +276,8 @@ private:
         view.Font = Rows_ == 50 ? &Font8_ : &Font16_;
         view.NineDotCells = Rows_ != 50;
         view.Monochrome = Monochrome_;
-        view.BlinkOn = BlinkPhaseOn(frame);
-        view.CursorOn = CursorPhaseOn(frame);
+        view.BlinkOn = display::CellBlinkOn(frame);
+        view.CursorOn = display::CursorBlinkOn(frame);
         view.Cursor = Cursor_;
         RenderScreen(view, image);
     }
@@ -286,10 +286,8 @@ private:
     std::uint64_t NextAnimationTime(std::uint64_t now) const
     {
         if (!HaveSnapshot_ || (!AnyBlink_ && !CursorVisible_)) return UINT64_MAX;
-        std::uint64_t frame = static_cast<std::uint64_t>(static_cast<double>(now) / FrameMicroseconds);
-        std::uint64_t step = CursorVisible_ ? CursorBlinkFrames : CellBlinkFrames;
-        std::uint64_t next = (frame / step + 1) * step;
-        return static_cast<std::uint64_t>(static_cast<double>(next) * FrameMicroseconds) + 1;
+        std::uint64_t step = CursorVisible_ ? display::CursorBlinkFrames : display::CellBlinkFrames;
+        return display::FrameStart(display::NextPhaseFrame(display::FrameAt(now), step));
     }
 
     // Draws the snapshot when it changed (fresh), when its blink phases changed, or when the
@@ -298,7 +296,8 @@ private:
     {
         if (!Renderer_) return;
         std::uint64_t frame = FrameNumber();
-        int phase = (AnyBlink_ && BlinkPhaseOn(frame) ? 1 : 0) | (CursorVisible_ && CursorPhaseOn(frame) ? 2 : 0);
+        int phase = (AnyBlink_ && display::CellBlinkOn(frame) ? 1 : 0) |
+                    (CursorVisible_ && display::CursorBlinkOn(frame) ? 2 : 0);
         if (fresh) {
             if (!Dirty_ && Cells_ == DrawnCells_ && phase == DrawnPhase_ && Rows_ == DrawnRows_ &&
                 std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) == 0 && Monochrome_ == DrawnMonochrome_)

@@ -8,57 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display/attribute.h"
+#include "platform/display/cursor_shape.h"
 #include "platform/tables.h"
-
-bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int fontHeight, int& first, int& last)
-{
-    if (startLine & 0x20) return false;
-    int start = startLine & 0x1F;
-    int end = endLine & 0x1F;
-    // Cursor emulation: a shape within the 8 lines of a CGA cell is scaled to a taller font; a
-    // two-line underline stays two lines at the bottom.
-    if (fontHeight > 8 && end < 8) {
-        if (end != start + 1) start = (start + 1) * fontHeight / 8 - 1;
-        else start = (end + 1) * fontHeight / 8 - 2;
-        end = (end + 1) * fontHeight / 8 - 1;
-    }
-    if (start > end || start >= fontHeight) return false;
-    if (end >= fontHeight) end = fontHeight - 1;
-    first = start;
-    last = end;
-    return true;
-}
-
-namespace {
-
-struct CellColours {
-    std::uint32_t Foreground, Background;
-    bool Underline;
-};
-
-CellColours ColoursOf(std::uint8_t attribute, bool monochrome, bool blinkOn)
-{
-    bool blinks = attribute & 0x80;
-    if (!monochrome) {
-        std::uint32_t background = VgaPalette[(attribute >> 4) & 7];
-        std::uint32_t foreground = (blinks && !blinkOn) ? background : VgaPalette[attribute & 15];
-        return {foreground, background, false};
-    }
-    // The monochrome adapter: black on grey for the reverse attributes, nothing for 00h and 08h
-    // (and their blinking forms), underline for foreground 1 on black, bright for bit 3.
-    const std::uint32_t black = VgaPalette[0], grey = VgaPalette[7], white = VgaPalette[15];
-    std::uint8_t low = attribute & 0x77;
-    if (low == 0x00) return {black, black, false};
-    if (low == 0x70) {
-        std::uint32_t fg = (blinks && !blinkOn) ? grey : black;
-        return {fg, grey, false};
-    }
-    std::uint32_t foreground = (attribute & 0x08) ? white : grey;
-    if (blinks && !blinkOn) foreground = black;
-    return {foreground, black, (attribute & 0x07) == 0x01};
-}
-
-}  // namespace
 
 void RenderScreen(const ScreenView& view, RgbImage& image)
 {
@@ -72,13 +24,17 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
     int cursorFirst = 0, cursorLast = -1;
     bool cursorShown = view.CursorOn && view.Cursor.Column >= 1 && view.Cursor.Column <= ScreenColumns &&
                        view.Cursor.Row >= 1 && view.Cursor.Row <= view.Rows &&
-                       CursorScanLines(view.Cursor.StartLine, view.Cursor.EndLine, cellHeight, cursorFirst, cursorLast);
+                       display::CursorScanLines(view.Cursor.StartLine, view.Cursor.EndLine, cellHeight, cursorFirst,
+                                                cursorLast);
 
     for (int row = 0; row < view.Rows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
             std::size_t offset = (static_cast<std::size_t>(row) * ScreenColumns + column) * 2;
             std::uint8_t ch = view.Cells[offset];
-            CellColours colours = ColoursOf(view.Cells[offset + 1], view.Monochrome, view.BlinkOn);
+            const display::CellColours colours =
+                display::ColoursOf(view.Cells[offset + 1], view.Monochrome, view.BlinkOn);
+            const std::uint32_t foreground = VgaPalette[colours.Foreground];
+            const std::uint32_t background = VgaPalette[colours.Background];
             bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;
             bool cursorCell = cursorShown && column + 1 == view.Cursor.Column && row + 1 == view.Cursor.Row;
             const auto& glyph = font.Rows[ch];
@@ -91,8 +47,8 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
                 std::uint32_t* out = &image.Pixels[static_cast<std::size_t>(row * cellHeight + y) * image.Width +
                                                    static_cast<std::size_t>(column * cellWidth)];
                 for (int x = 0; x < 8; ++x)
-                    out[x] = (cursorLine || ((bits >> (7 - x)) & 1)) ? colours.Foreground : colours.Background;
-                if (view.NineDotCells) out[8] = (cursorLine || ninth) ? colours.Foreground : colours.Background;
+                    out[x] = (cursorLine || ((bits >> (7 - x)) & 1)) ? foreground : background;
+                if (view.NineDotCells) out[8] = (cursorLine || ninth) ? foreground : background;
             }
         }
     }

@@ -10,18 +10,6 @@
 #include "platform/pc.h"
 #include "platform/window_font.h"
 
-// The VGA's blink clocks: the cursor toggles every 8 frames, blinking cells every 16.
-constexpr std::uint64_t CursorBlinkFrames = 8;
-constexpr std::uint64_t CellBlinkFrames = 16;
-inline bool CursorPhaseOn(std::uint64_t frame) { return (frame / CursorBlinkFrames) % 2 == 0; }
-inline bool BlinkPhaseOn(std::uint64_t frame) { return (frame / CellBlinkFrames) % 2 == 0; }
-
-// The scan lines the cursor covers in a cell of the given height, first and last (0-based), from
-// the start and end lines the BIOS was given: the VGA BIOS scales the 8-line shapes of CGA
-// programs to taller fonts. Returns false when the cursor shows no line (hidden by bit 5 of the
-// start line, or a start below its end).
-bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int fontHeight, int& first, int& last);
-
 struct ScreenView {
     const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
     int Rows = 25;

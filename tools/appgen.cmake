@@ -18,7 +18,7 @@ add_executable(zltscreens_render
   ${CMAKE_CURRENT_LIST_DIR}/zltscreens_render.cpp
   ${PROJECT_SOURCE_DIR}/platform/tables.cpp)
 target_include_directories(zltscreens_render PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(zltscreens_render PRIVATE PkgConfig::PNG PkgConfig::ZLIB)
+target_link_libraries(zltscreens_render PRIVATE display PkgConfig::PNG PkgConfig::ZLIB)
 zolta_warnings(zltscreens_render)
 
 # Redraws the committed screen files from the drawing.

@@ -2,7 +2,6 @@
 //   demopack <output directory>
 // Everything is drawn here, in code page 437 with CR LF line ends, so that a change to the
 // pack is a change to this program.
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/colour_order.h"
 #include "zltscreens_logo.h"
 
 namespace {
@@ -97,9 +97,6 @@ struct Canvas {
 
 bool Blank(const Cell& cell) { return cell.Ch == ' ' && (cell.At & 0x70) == 0; }
 
-// The ANSi colour index of a PC colour (0-7).
-constexpr std::array<int, 8> AnsiIndex{0, 4, 2, 6, 1, 5, 3, 7};
-
 // The shortest run of SGR parameters that takes the display from one attribute to another,
 // as the viewer's interpreter reads them (no 2x resets: intensity and blink go only with 0).
 std::string ColourChange(std::uint8_t from, std::uint8_t to)
@@ -117,8 +114,8 @@ std::string ColourChange(std::uint8_t from, std::uint8_t to)
         params.push_back("1");
         fg += 8;
     }
-    if ((fg & 7) != (wantFg & 7)) params.push_back("3" + std::to_string(AnsiIndex[wantFg & 7]));
-    if (bg != wantBg) params.push_back("4" + std::to_string(AnsiIndex[wantBg]));
+    if ((fg & 7) != (wantFg & 7)) params.push_back("3" + std::to_string(display::AnsiColourOf(wantFg)));
+    if (bg != wantBg) params.push_back("4" + std::to_string(display::AnsiColourOf(wantBg)));
     if (wantBlink && !blink) params.push_back("5");
     if (params.empty()) return {};
     std::string out = "\x1b[";

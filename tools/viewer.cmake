@@ -10,6 +10,7 @@ add_custom_target(logoscreen_update
 # demopack <directory> writes the NFO and ANSi files of the demo pack and ZOLTAVU.LST;
 # "demopack_update" rewrites the committed demo/ (ZLTAPP.DAT there is the music tool's).
 add_executable(demopack ${CMAKE_CURRENT_LIST_DIR}/demopack.cpp)
+target_link_libraries(demopack PRIVATE display)
 zolta_warnings(demopack)
 add_custom_target(demopack_update
   COMMAND demopack ${PROJECT_SOURCE_DIR}/demo

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/attribute.h"
 #include "platform/tables.h"
 
 namespace {
@@ -78,7 +79,9 @@ int main(int argc, char** argv)
             std::uint8_t attr = cells[(row * 80 + col) * 2 + 1];
             auto found = font.GlyphOfCodePoint.find(Cp437ToUnicode[ch]);
             int glyph = found != font.GlyphOfCodePoint.end() ? found->second : ch;
-            std::uint32_t fg = VgaPalette[attr & 15], bg = VgaPalette[(attr >> 4) & 7];
+            // Blinking cells in their visible phase.
+            const display::CellColours colours = display::ColoursOf(attr, false, true);
+            std::uint32_t fg = VgaPalette[colours.Foreground], bg = VgaPalette[colours.Background];
             for (int y = 0; y < cellHeight; ++y) {
                 std::uint8_t bits = font.Glyphs[static_cast<std::size_t>(glyph) * cellHeight + y];
                 for (int x = 0; x < cellWidth; ++x) {

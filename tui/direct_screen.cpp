@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/display/attribute.h"
 #include "platform/pc.h"
 
 namespace {
@@ -120,7 +121,7 @@ void WriteAt(std::uint8_t Column, std::uint8_t Row, TextAttribute Attribute, std
 
 TextAttribute MakeAttribute(std::uint8_t Foreground, std::uint8_t Background)
 {
-    return static_cast<TextAttribute>(Background * 16 + Foreground);
+    return display::ComposeAttribute(Foreground, Background);
 }
 
 void ClearRow(std::uint8_t Row, std::uint8_t Foreground, std::uint8_t Background)

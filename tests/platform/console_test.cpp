@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "platform/display/attribute.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 
 namespace {
+
+using display::MakeTextAttribute;
 
 HeadlessResult OnMachine(const std::function<void()>& body, HeadlessOptions options = {})
 {

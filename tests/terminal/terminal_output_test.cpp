@@ -262,25 +262,10 @@ TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
         CellLook got = LookOf('x', c.Attribute, c.Mono, c.BlinkOn);
         EXPECT_EQ(got, c.Look) << std::hex << int(c.Attribute) << (c.Mono ? " mono" : " colour");
     }
-
-    EXPECT_TRUE(BlinkOnAt(0));
-    EXPECT_TRUE(BlinkOnAt(228'000));
-    EXPECT_FALSE(BlinkOnAt(229'000));  // 16 frames at 70.087 Hz: 228.3 ms
-    EXPECT_TRUE(BlinkOnAt(457'000));
-    EXPECT_EQ(NextBlinkChange(0), 228'288u);
-    EXPECT_FALSE(BlinkOnAt(NextBlinkChange(0)));
 }
 
 TEST(TerminalOutput, CursorShapesAndVisibility)
 {
-    EXPECT_TRUE(CursorIsUnderline(6, 7));
-    EXPECT_TRUE(CursorIsUnderline(10, 11));
-    EXPECT_TRUE(CursorIsUnderline(11, 12));
-    EXPECT_TRUE(CursorIsUnderline(13, 14));
-    EXPECT_FALSE(CursorIsUnderline(3, 7));
-    EXPECT_FALSE(CursorIsUnderline(0, 7));
-    EXPECT_FALSE(CursorIsUnderline(0, 13));
-
     Harness h(ColourMode::TrueColour, true);
     Screen s;
     Frame f = s.AsFrame();

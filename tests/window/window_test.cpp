@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/display/frame_clock.h"
 #include "platform/pc.h"
 #include "platform/window_render.h"
 #include "png_reader.h"
@@ -310,11 +311,11 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
         EXPECT_TRUE(ninthLit);
         EXPECT_TRUE(eighthLit);
 
-        bool blinkOn = BlinkPhaseOn(frame);
+        bool blinkOn = display::CellBlinkOn(frame);
         blinkPhases.insert(blinkOn);
         EXPECT_EQ(CellColours(*image, 4, 1, 9, 16).count(white), blinkOn ? 1u : 0u) << "frame " << frame;
 
-        bool cursorOn = CursorPhaseOn(frame);
+        bool cursorOn = display::CursorBlinkOn(frame);
         cursorPhases.insert(cursorOn);
         for (int y = 0; y < 16; ++y) {
             std::set<std::uint32_t> colours;
@@ -339,7 +340,7 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
             EXPECT_EQ(colours, std::set<std::uint32_t>{(y == 2 || y == 4) ? white : black}) << "═, line " << y;
         }
         // The mode switch shows the cursor at 1,1 on lines 6-7 of the 8-line cell.
-        if (CursorPhaseOn(frame)) {
+        if (display::CursorBlinkOn(frame)) {
             sawCursor = true;
             for (int y = 0; y < 8; ++y) {
                 std::set<std::uint32_t> colours;

@@ -1,0 +1,109 @@
+// The attribute byte and what the colour and the monochrome adapters show of it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/display/attribute.h"
+#include "platform/display/colour_order.h"
+
+using namespace display;
+
+static_assert(ComposeAttribute(11, 3) == 0x3B);
+
+TEST(DisplayAttribute, ComposedAsBackgroundTimesSixteenPlusForeground)
+{
+    EXPECT_EQ(ComposeAttribute(11, 3), 0x3B);  // light cyan on cyan
+    EXPECT_EQ(ComposeAttribute(15, 0), 0x0F);
+    EXPECT_EQ(ComposeAttribute(14, 9), 0x9E);  // a bright background lands on the blink bit
+    EXPECT_EQ(ComposeAttribute(17, 0), 0x11);  // kept to 8 bits, not to fields
+    EXPECT_EQ(ComposeAttribute(0, 16), 0x00);
+
+    EXPECT_EQ(MakeTextAttribute(3, 5, true), 0xD3);
+    EXPECT_EQ(MakeTextAttribute(12, 9), 0x1C);  // each field to its own bits
+    EXPECT_EQ(MakeTextAttribute(20, 0), 0x04);
+    EXPECT_EQ(MakeTextAttribute(7, 0), 0x07);
+
+    EXPECT_EQ(ForegroundOf(0x9E), 14);
+    EXPECT_EQ(BackgroundOf(0x9E), 1);
+    EXPECT_TRUE(Blinks(0x9E));
+    EXPECT_FALSE(Blinks(0x7F));
+}
+
+TEST(DisplayAttribute, MeaningOnTheColourAndTheMonochromeAdapter)
+{
+    struct Case {
+        std::uint8_t Attribute;
+        bool Monochrome, BlinkOn;
+        CellColours Colours;  // foreground, background, underline, glyph shown
+    } const cases[] = {
+        {0x1E, false, true, {14, 1, false, true}},
+        {0x00, false, true, {0, 0, false, true}},    // black on black still draws its glyph
+        {0xF0, false, true, {0, 7, false, true}},    // bit 7 blinks; the background has 3 bits
+        {0xF0, false, false, {7, 7, false, false}},  // the hidden half: background only
+        {0x8F, false, false, {0, 0, false, false}},
+        {0x0F, false, false, {15, 0, false, true}},  // no blink bit, no hidden half
+        {0x01, false, true, {1, 0, false, true}},    // no underline in colour
+
+        {0x07, true, true, {7, 0, false, true}},     // normal
+        {0x0F, true, true, {15, 0, false, true}},    // intense
+        {0x17, true, true, {7, 0, false, true}},     // other backgrounds are black
+        {0x01, true, true, {7, 0, true, true}},      // underline
+        {0x09, true, true, {15, 0, true, true}},     // intense underline
+        {0x71, true, true, {7, 0, true, true}},      // foreground 1 underlines on any background
+        {0x70, true, true, {0, 7, false, true}},     // reverse
+        {0x78, true, true, {0, 7, false, true}},     // reverse knows no intensity
+        {0xF0, true, false, {7, 7, false, false}},   // blinking reverse, hidden half
+        {0x00, true, true, {0, 0, false, false}},    // hidden
+        {0x08, true, true, {0, 0, false, false}},
+        {0x80, true, true, {0, 0, false, false}},
+        {0x89, true, false, {0, 0, false, false}},   // blinking underline, hidden half
+        {0x87, true, true, {7, 0, false, true}},     // blinking normal, visible half
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, c.BlinkOn), c.Colours)
+            << std::hex << int(c.Attribute) << (c.Monochrome ? " mono" : " colour") << (c.BlinkOn ? "" : ", off phase");
+    }
+}
+
+TEST(DisplayAttribute, BlinkingCellsShowTheirBackgroundInTheOffPhaseOnBothAdapters)
+{
+    for (int value = 0; value < 256; ++value) {
+        const auto attribute = static_cast<std::uint8_t>(value);
+        for (bool monochrome : {false, true}) {
+            const CellColours on = ColoursOf(attribute, monochrome, true);
+            const CellColours off = ColoursOf(attribute, monochrome, false);
+            if (!Blinks(attribute)) {
+                EXPECT_EQ(on, off) << value;
+                continue;
+            }
+            EXPECT_FALSE(off.GlyphShown) << value;
+            EXPECT_EQ(off.Foreground, on.Background) << value;
+            EXPECT_EQ(off.Background, on.Background) << value;
+            // The blinking cell's visible half is the cell without the blink bit.
+            EXPECT_EQ(on, ColoursOf(static_cast<std::uint8_t>(value & 0x7F), monochrome, true)) << value;
+        }
+    }
+}
+
+TEST(DisplayColourOrder, PcAndAnsiSwapRedAndBlue)
+{
+    // PC: black, blue, green, cyan, red, magenta, brown, light grey.
+    // ANSI: black, red, green, yellow, blue, magenta, cyan, white.
+    const std::uint8_t ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (unsigned pc = 0; pc < 16; ++pc) {
+        EXPECT_EQ(AnsiColourOf(pc), ansiOfPc[pc & 7]) << pc;
+        EXPECT_EQ(PcColourOfAnsi(AnsiColourOf(pc)), pc & 7) << pc;
+    }
+    EXPECT_EQ(PcColourOfAnsi(1), 4);  // red
+    EXPECT_EQ(PcColourOfAnsi(3), 6);  // yellow is the PC's brown
+}
+
+TEST(DisplayColourOrder, ForegroundSequencesAsAnsiFilesWriteThem)
+{
+    static_assert(ForegroundSequence(9).View() == "\x1b[1;34m");
+    const char* const expected[16] = {
+        "\x1b[30m",   "\x1b[34m",   "\x1b[32m",   "\x1b[36m",   "\x1b[31m",   "\x1b[35m",   "\x1b[33m",   "\x1b[37m",
+        "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m", "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m",
+    };
+    for (unsigned pc = 0; pc < 16; ++pc) EXPECT_EQ(ForegroundSequence(pc).View(), expected[pc]) << pc;
+}
