@@ -57,7 +57,8 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     ASSERT_TRUE(terminal.WaitForText("Quit To DOS", 13, 10s)) << terminal.ScreenText();
     terminal.Type("b");
     ASSERT_TRUE(terminal.WaitForText("Current Handle", 21, 10s)) << terminal.ScreenText();
-    EXPECT_NE(terminal.RowText(23).find("[ESC]/Abort \u25A0 [F10]/Save"), std::string::npos) << terminal.RowText(23);
+    // The status line follows the form's screen, perhaps a frame later.
+    EXPECT_TRUE(terminal.WaitForText("[ESC]/Abort \u25A0 [F10]/Save", 23, 5s)) << terminal.RowText(23);
 
     const std::vector<std::string> common = {"Dark Angel", "John Smith", "555-0123", "19", "12 Elm Street", "", "",
                                              "Nexus", "The Pit", "555-0199", "Renegade", ""};
