@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/pc.h"
-#include "platform/types.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/types.h"
 
 namespace {
 

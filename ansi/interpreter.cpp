@@ -1,7 +1,7 @@
 #include "ansi/interpreter.h"
 
 #include "ansi/bounded_param_queue.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 void SkipLineEnd(DosFile& input)
 {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "appgen/application_forms.h"
-#include "platform/dosfile.h"
-#include "platform/pc.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // answers they edit, the screens they show and the field tables they lay over them.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Numbered members (Address, AnsiPrograms, ... ReasonLines) count from 1; element 0 is unused.
 struct CommonAnswers {

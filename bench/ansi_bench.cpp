@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ansi/file_display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

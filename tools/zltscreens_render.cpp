@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The visible 80x25 screen: the shell locates it once at start-up from its segment; the
 // transitions and the list window read and write it through VisibleCells.

@@ -1,5 +1,5 @@
 // The fuzzing build runs only on the headless backend.
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 
 std::unique_ptr<Backend> CreateTerminalBackend(std::string& why)
 {

@@ -1,4 +1,4 @@
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 const std::array<std::uint32_t, 16> VgaPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

@@ -1,5 +1,5 @@
 // DOS text files and directory search on a Linux file system.
-#include "platform/dosfile.h"
+#include "platform/dos/dosfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/machine.h"
-#include "platform/testing.h"
+#include "platform/pc/machine.h"
+#include "platform/headless/testing.h"
 
 bool FileFailureInjectionActive = false;
 

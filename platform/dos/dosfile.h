@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 struct DosFile {
     int Descriptor = -1;

@@ -1,6 +1,6 @@
 // The headless backend: virtual time, scripted keys, recorded frames. In a test it runs inside
 // RunHeadless; as a process (ZOLTA_BACKEND=headless) it takes its keys from ZOLTA_KEYS.
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
-#include "platform/backend.h"
-#include "platform/keys.h"
-#include "platform/machine.h"
-#include "platform/tables.h"
-#include "platform/testing.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/keys.h"
+#include "platform/pc/machine.h"
+#include "platform/backend/tables.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 // One scripted byte. A 0 (or 224) prefix and the scan code after it are one keystroke and are
 // typed together.

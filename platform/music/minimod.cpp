@@ -1,7 +1,7 @@
 // The MiniMod player on the host: the module decoded by libopenmpt (minimod_mixer.cpp), the
 // classic device choice, and the sound given out through SDL2 audio, or into a silent sink that
 // keeps the same pace when the host has no audio output.
-#include "platform/minimod.h"
+#include "platform/music/minimod.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/dosfile.h"
-#include "platform/minimod_mixer.h"
-#include "platform/pc.h"
+#include "platform/backend/backend.h"
+#include "platform/dos/dosfile.h"
+#include "platform/music/minimod_mixer.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/minimod_mixer.h"
+#include "platform/music/minimod_mixer.h"
 
 #include <algorithm>
 #include <cmath>

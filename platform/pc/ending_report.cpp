@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/machine.h"
-#include "platform/tables.h"
+#include "platform/pc/machine.h"
+#include "platform/backend/tables.h"
 
 namespace {
 

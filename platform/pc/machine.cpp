@@ -20,11 +20,11 @@
 #include <semaphore.h>
 #include <unistd.h>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/backend/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pc.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

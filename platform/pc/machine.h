@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
+#include "platform/backend/backend.h"
+#include "platform/pc/pc.h"
 
 namespace machine {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Where in the source a call was made: std::source_location where the library has it (clang 14
 // with libstdc++ lacks it), else the same from the compiler's built-ins.

@@ -23,10 +23,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_output.h"
+#include "platform/backend/backend.h"
+#include "platform/pc/pc.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_output.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 #include <termkey.h>
 
 #include <cstring>
 
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 namespace terminal {
 

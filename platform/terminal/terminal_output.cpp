@@ -1,8 +1,8 @@
-#include "platform/terminal_output.h"
+#include "platform/terminal/terminal_output.h"
 
 #include <cstring>
 
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 namespace terminal {
 

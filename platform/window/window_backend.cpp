@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
-#include "platform/window_font.h"
-#include "platform/window_keys.h"
-#include "platform/window_render.h"
+#include "platform/backend/backend.h"
+#include "platform/pc/pc.h"
+#include "platform/window/window_font.h"
+#include "platform/window/window_keys.h"
+#include "platform/window/window_render.h"
 
 namespace {
 

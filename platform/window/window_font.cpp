@@ -1,4 +1,4 @@
-#include "platform/window_font.h"
+#include "platform/window/window_font.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 // The hand-drawn glyph table, embedded from tools/font8x8_extra.txt.
 extern const unsigned char Font8x8Extra[];

@@ -1,7 +1,7 @@
-#include "platform/window_keys.h"
+#include "platform/window/window_keys.h"
 
-#include "platform/keys.h"
-#include "platform/tables.h"
+#include "platform/backend/keys.h"
+#include "platform/backend/tables.h"
 
 namespace {
 

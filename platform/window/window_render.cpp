@@ -1,4 +1,4 @@
-#include "platform/window_render.h"
+#include "platform/window/window_render.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/tables.h"
+#include "platform/backend/tables.h"
 
 bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int fontHeight, int& first, int& last)
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/window_font.h"
+#include "platform/pc/pc.h"
+#include "platform/window/window_font.h"
 
 // The VGA's blink clocks: the cursor toggles every 8 frames, blinking cells every 16.
 constexpr std::uint64_t CursorBlinkFrames = 8;

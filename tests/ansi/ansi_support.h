@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ansi/file_display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 // Each test works in a fresh directory of its own.
 class AnsiTest : public ::testing::Test {

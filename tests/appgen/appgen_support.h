@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 // Every test runs in its own empty directory, since the program writes to the current one.
 class AppgenTest : public ::testing::Test {

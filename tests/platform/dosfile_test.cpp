@@ -18,9 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/dosfile.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tables.h"
-#include "platform/window_font.h"
+#include "platform/backend/tables.h"
+#include "platform/window/window_font.h"
 
 namespace {
 

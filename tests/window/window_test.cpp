@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc.h"
-#include "platform/window_render.h"
+#include "platform/pc/pc.h"
+#include "platform/window/window_render.h"
 #include "png_reader.h"
 
 namespace {
