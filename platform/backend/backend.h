@@ -71,8 +71,5 @@ const std::string& RunErrorMessage();
 bool TerminationRequested();
 int TerminationDescriptor();
 
-// Backend factories, one per backend unit. A factory returns nullptr (with a reason in why)
-// when its backend cannot run here.
-std::unique_ptr<Backend> CreateTerminalBackend(std::string& why);
-std::unique_ptr<Backend> CreateWindowBackend(std::string& why);
-std::unique_ptr<Backend> CreateHeadlessBackend(std::string& why);  // scripted by ZOLTA_KEYS
+// Each backend's own header declares its factory, which returns nullptr (with a reason in why)
+// when the backend cannot run here; only the backend choice (choice.cpp) calls them.

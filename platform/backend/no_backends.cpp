@@ -1,5 +1,7 @@
-// The fuzzing build runs only on the headless backend.
-#include "platform/backend/backend.h"
+// The backend choice on the headless backend alone (the fuzz tree, and the tests that start the
+// machine as a process without linking a terminal or a window): the other two cannot run.
+#include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
 
 std::unique_ptr<Backend> CreateTerminalBackend(std::string& why)
 {

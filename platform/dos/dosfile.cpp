@@ -15,10 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/pc/machine.h"
-#include "platform/headless/testing.h"
-
-bool FileFailureInjectionActive = false;
+#include "platform/dos/open_files.h"
+#include "platform/pc/ending.h"
+#include "platform/pc/run_control.h"
 
 namespace {
 
@@ -63,31 +62,6 @@ int DosError(int error, Doing doing)
     case Doing::Searching: return PathNotFound;
     }
     return DiskReadError;
-}
-
-// --- failure injection ------------------------------------------------------------------------
-
-struct ArmedFailure {
-    FileOperation Operation;
-    int Remaining;
-    int Error;
-};
-std::vector<ArmedFailure> Armed;
-
-int CountOperation(FileOperation operation)
-{
-    if (!FileFailureInjectionActive) return 0;
-    int error = 0;
-    for (auto it = Armed.begin(); it != Armed.end();) {
-        if (it->Operation == operation && --it->Remaining <= 0) {
-            if (error == 0) error = it->Error;
-            it = Armed.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    FileFailureInjectionActive = !Armed.empty();
-    return error;
 }
 
 // --- open descriptors -------------------------------------------------------------------------
@@ -484,27 +458,9 @@ int CreateTemporary(std::string& path, mode_t mode)
 
 }  // namespace
 
-// --- failure injection and reset ----------------------------------------------------------------
+// --- open files at a reset and at the end -----------------------------------------------------
 
-void InjectFileFailure(FileOperation operation, int nth, int dosError)
-{
-    if (nth < 1 || dosError == 0) return;
-    Armed.push_back({operation, nth, dosError});
-    FileFailureInjectionActive = true;
-}
-
-void ClearFileFailures()
-{
-    Armed.clear();
-    FileFailureInjectionActive = false;
-}
-
-int InjectedReadFailure()
-{
-    return CountOperation(FileOperation::Read);
-}
-
-namespace machine {
+namespace dos {
 
 void DiscardUnfinishedFiles()
 {
@@ -523,12 +479,15 @@ void CloseAllFiles()
     OpenDescriptors.clear();
 }
 
-void ResetFileFailures()
-{
-    ClearFileFailures();
-}
+}  // namespace dos
 
-}  // namespace machine
+namespace {
+
+// Every ending of the program discards what it had not finished writing, before the exit
+// procedures run.
+[[maybe_unused]] const bool DiscardedAtEveryEnding = (machine::AddEndingStep(&dos::DiscardUnfinishedFiles), true);
+
+}  // namespace
 
 // --- names ------------------------------------------------------------------------------------
 
@@ -560,7 +519,7 @@ std::string HostPathForDosName(std::string_view name)
 int OpenForReading(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
-    if (int e = CountOperation(FileOperation::Open)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Open)) return e;
     std::string path = HostPathForDosName(name);
     if (path.empty()) return FileNotFound;
     // Only regular files are read (a directory, a FIFO or a device is access denied); looked at
@@ -573,7 +532,7 @@ int OpenForReading(DosFile& file, std::string_view name)
 int CreateForWriting(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
-    if (int e = CountOperation(FileOperation::Create)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Create)) return e;
     if (name.empty() || name.find('\0') != std::string_view::npos) return PathNotFound;
     std::string target;
     bool exists = false;
@@ -600,7 +559,7 @@ int CreateForWriting(DosFile& file, std::string_view name)
 int OpenForAppending(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
-    if (int e = CountOperation(FileOperation::Append)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Append)) return e;
     if (name.empty() || name.find('\0') != std::string_view::npos) return FileNotFound;
     std::string path;
     bool exists = false;
@@ -638,7 +597,7 @@ int OpenForAppending(DosFile& file, std::string_view name)
 
 int CloseFile(DosFile& file)
 {
-    int injected = CountOperation(FileOperation::Close);
+    int injected = InjectedFileFailure(FileOperation::Close);
     if (file.Descriptor < 0) return injected ? injected : FileNotOpen;
     int error = 0;
     if (file.Writing) error = Flush(file);
@@ -663,7 +622,7 @@ int CloseFile(DosFile& file)
 
 int WriteBytes(DosFile& file, std::string_view bytes)
 {
-    if (int e = CountOperation(FileOperation::Write)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Write)) return e;
     if (int e = CheckWritable(file)) return e;
     while (!bytes.empty()) {
         std::size_t room = file.Buffer.size() - file.Filled;
@@ -680,7 +639,7 @@ int WriteBytes(DosFile& file, std::string_view bytes)
 
 int WriteLineEnd(DosFile& file)
 {
-    if (int e = CountOperation(FileOperation::Write)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Write)) return e;
     if (int e = CheckWritable(file)) return e;
     for (std::uint8_t c : {std::uint8_t{13}, std::uint8_t{10}}) {
         file.Buffer[file.Filled++] = c;
@@ -715,7 +674,7 @@ int RefillFile(DosFile& file)
 int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out)
 {
     out.clear();
-    if (int e = CountOperation(FileOperation::Read)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Read)) return e;
     if (int e = CheckReadable(file)) return e;
     while (out.size() < maxCount) {
         int byte;
@@ -729,7 +688,7 @@ int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out)
 
 int SkipRestOfLine(DosFile& file)
 {
-    if (int e = CountOperation(FileOperation::Read)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Read)) return e;
     if (int e = CheckReadable(file)) return e;
     for (;;) {
         int byte;
@@ -772,7 +731,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attributeMask, SearchRecord
     record.PendingAttributes.clear();
     record.PendingSizes.clear();
     record.Next = 0;
-    if (int e = CountOperation(FileOperation::Search)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Search)) return e;
 
     std::string directory, filePattern;
     SplitPath(pattern, directory, filePattern);
@@ -806,7 +765,7 @@ int FindFirst(std::string_view pattern, std::uint8_t attributeMask, SearchRecord
 
 int FindNext(SearchRecord& record)
 {
-    if (int e = CountOperation(FileOperation::Search)) return e;
+    if (int e = InjectedFileFailure(FileOperation::Search)) return e;
     if (record.Next >= record.Pending.size()) return NoMoreFiles;
     TakeNext(record);
     return 0;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/run_control.h"
 #include "platform/pc/types.h"
 
 struct DosFile {
@@ -86,9 +87,6 @@ std::string HostPathForDosName(std::string_view name);
 
 // --- inline fast paths -------------------------------------------------------------------------
 
-extern bool FileFailureInjectionActive;  // set while a test has armed a failure
-int InjectedReadFailure();               // counts one read; non-zero when it is to fail
-
 // The next byte without counting it as a read (the end-of-line and end-of-file tests).
 inline int PeekUncounted(DosFile& file, int& byte)
 {
@@ -105,9 +103,7 @@ inline int PeekUncounted(DosFile& file, int& byte)
 
 inline int PeekNextByte(DosFile& file, int& byte)
 {
-    if (FileFailureInjectionActive) {
-        if (int e = InjectedReadFailure()) return e;
-    }
+    if (int e = InjectedFileFailure(FileOperation::Read)) return e;
     return PeekUncounted(file, byte);
 }
 

@@ -14,9 +14,13 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/keys.h"
-#include "platform/pc/machine.h"
 #include "platform/backend/tables.h"
+#include "platform/dos/open_files.h"
 #include "platform/headless/testing.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/ending.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
 
 namespace {
 
@@ -405,27 +409,52 @@ HeadlessResult RunBody(HeadlessBackend* backend, const std::function<void()>& bo
 // The backend that RunHeadlessAgain leaves installed (owned by the machine while installed).
 HeadlessBackend* LastingBackend = nullptr;
 
+// The run control of a run in process: the program's end, and an ending during another, go
+// back to RunBody.
+void EndRunHere(ShutdownReason, int exitCode)
+{
+    throw ProgramEnded{exitCode};
+}
+
+void EndDuringEndingHere(int exitCode)
+{
+    throw ProgramEnded{exitCode};
+}
+
+constexpr RunControl InProcessRun{EndRunHere, EndDuringEndingHere};
+
+// A fresh machine for a run: the options' adapter and time of day, no file open, no file
+// failure armed.
+void ResetForRun(const HeadlessOptions& options)
+{
+    machine::Reset(options.DisplayAdapter);
+    ClearFileFailures();
+    dos::CloseAllFiles();
+    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+}
+
 }  // namespace
 
 HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body)
 {
-    machine::Reset(options.DisplayAdapter);
-    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+    ResetForRun(options);
     auto owned = std::make_unique<HeadlessBackend>(options, true);
     HeadlessBackend* backend = owned.get();
     std::unique_ptr<Backend> previous = machine::Install(std::move(owned));
-    machine::SetInProcessRun(true);
+    RunControl previousControl = CurrentRunControl();
+    SetRunControl(InProcessRun);
 
-    // Whatever happens, the process gets its previous backend back.
+    // Whatever happens, the process gets its previous backend and run control back.
     struct Restore {
         std::unique_ptr<Backend>& Previous;
+        RunControl PreviousControl;
         ~Restore()
         {
-            machine::SetInProcessRun(false);
+            SetRunControl(PreviousControl);
             machine::Install(std::move(Previous));
-            machine::CloseAllFiles();
+            dos::CloseAllFiles();
         }
-    } restore{previous};
+    } restore{previous, previousControl};
 
     return RunBody(backend, body);
 }
@@ -438,23 +467,24 @@ HeadlessResult RunHeadlessAgain(const HeadlessOptions& options, const std::funct
         machine::Install(std::move(owned));
     }
     HeadlessBackend* backend = LastingBackend;
-    machine::Reset(options.DisplayAdapter);
-    machine::SetStartTimeOfDay(options.StartTimeOfDayMilliseconds);
+    ResetForRun(options);
     // Copied into the storage of the previous run's options.
     backend->Options = options;
     backend->Clock = 0;
     backend->Next = 0;
     backend->Frames.clear();
     backend->Beeps = 0;
-    machine::SetInProcessRun(true);
+    RunControl previousControl = CurrentRunControl();
+    SetRunControl(InProcessRun);
 
     struct Restore {
+        RunControl PreviousControl;
         ~Restore()
         {
-            machine::SetInProcessRun(false);
-            machine::CloseAllFiles();
+            SetRunControl(PreviousControl);
+            dos::CloseAllFiles();
         }
-    } restore;
+    } restore{previousControl};
 
     return RunBody(backend, body);
 }

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/run_control.h"
 
 // One scripted byte. A 0 (or 224) prefix and the scan code after it are one keystroke and are
 // typed together.
@@ -61,11 +64,9 @@ struct RecordedFrame {
 // std::invalid_argument naming it. Used by ZOLTA_KEYS too.
 std::vector<ScriptedKey> ParseKeyScript(const std::string& script);
 
-// Why a headless run ended: the program ended (EndProgram or the run-time error stop), or the
-// run failed (script used up while the program waits for a key, or the time limit passed).
-struct ProgramEnded {
-    int ExitCode = 0;
-};
+// Why a headless run ended: the program ended (EndProgram or the run-time error stop: ProgramEnded
+// of the run control), or the run failed (script used up while the program waits for a key, or
+// the time limit passed).
 struct HeadlessRunFailed {
     std::string Message;
 };
@@ -89,8 +90,9 @@ struct HeadlessResult {
 };
 
 // Runs a piece of program code on a fresh headless machine (in this process; the machine is
-// reset first), returning when the body returns, ends the program, or the run fails. Exit
-// procedures run at the end as they would at a program's end.
+// reset first, its files closed and no file failure armed), returning when the body returns,
+// ends the program, or the run fails. Exit procedures run at the end as they would at a
+// program's end. For the run, the run control ends the run by going back here.
 HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<void()>& body);
 
 // RunHeadless for a process that runs one short body after another (a fuzz target): the
@@ -98,3 +100,7 @@ HeadlessResult RunHeadless(const HeadlessOptions& options, const std::function<v
 // each call only rewinds it (clock, key script, frames) and resets the machine, so that every
 // body starts from the same state as under RunHeadless. Not for a process with another backend.
 HeadlessResult RunHeadlessAgain(const HeadlessOptions& options, const std::function<void()>& body);
+
+// The headless backend of a process (ZOLTA_BACKEND=headless), scripted by ZOLTA_KEYS and limited
+// by ZOLTA_HEADLESS_TIME_LIMIT; nullptr, with the reason in why, when either is malformed.
+std::unique_ptr<Backend> CreateHeadlessBackend(std::string& why);

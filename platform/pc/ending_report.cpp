@@ -1,5 +1,8 @@
 // What the program leaves on standard error after the display is put back.
+#include "platform/pc/ending_report.h"
+
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
@@ -7,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/pc/machine.h"
 #include "platform/backend/tables.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

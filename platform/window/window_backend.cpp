@@ -1,5 +1,7 @@
 // The SDL2 window backend: the emulated VGA text screen pixel for pixel, scaled to the window at
 // 4:3, and the keyboard through the platform's DOS key table.
+#include "platform/window/window_backend.h"
+
 #include <SDL.h>
 
 #include <algorithm>

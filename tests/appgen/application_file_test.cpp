@@ -10,7 +10,7 @@
 
 #include "appgen/application_file.h"
 #include "appgen_support.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/ending_report.h"
 #include "platform/music/minimod.h"
 #include "platform/headless/testing.h"
 

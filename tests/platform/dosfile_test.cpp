@@ -559,7 +559,7 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
     EXPECT_EQ(ReadNextByte(f, byte), 100);
     ASSERT_EQ(ReadNextByte(f, byte), 0);
     EXPECT_EQ(byte, 'c');
-    EXPECT_FALSE(FileFailureInjectionActive);
+    EXPECT_EQ(CurrentFileFailureSource(), nullptr);  // nothing armed: every operation runs again
 
     InjectFileFailure(FileOperation::Close, 1, 6);
     EXPECT_EQ(CloseFile(f), 6);

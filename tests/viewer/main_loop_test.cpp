@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/ending_report.h"
 #include "platform/headless/testing.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
