@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "ansi/interpreter.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "ansi/interpreter.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 constexpr std::size_t FrontCharacters = 6;
 constexpr std::size_t FrontCapacity = FrontCharacters + 3;  // the parameter under the sixth ends by then

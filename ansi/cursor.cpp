@@ -1,6 +1,6 @@
 #include "ansi/cursor.h"
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

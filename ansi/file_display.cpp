@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ansi/cursor.h"
-#include "platform/pc.h"
-#include "platform/types.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/types.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ansi/bounded_param_queue.h"
 #include "platform/display/colour_order.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 void SkipLineEnd(DosFile& input)
 {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/dosfile.h"
-#include "platform/pc.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
 
 struct DisplayState {
     std::uint8_t Column = 1;  // 1..80; 81 (or 82 after an ESC pair) means the row is full

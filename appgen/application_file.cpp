@@ -6,8 +6,8 @@
 
 #include "appgen/application_forms.h"
 #include "platform/display/colour_order.h"
-#include "platform/dosfile.h"
-#include "platform/pc.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "appgen/application_file.h"
 #include "appgen/screens.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "tui/field_entry.h"
 
 ShortString<255> FormExitCode;

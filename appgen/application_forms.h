@@ -3,7 +3,7 @@
 #pragma once
 
 #include "appgen/form_fields.h"
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The exit code of the last form or reason box: "D" F10, "I" PgUp, "Q" PgDn, ESC (27).
 extern ShortString<255> FormExitCode;

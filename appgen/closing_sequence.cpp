@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "appgen/screens.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Numbered members (Address, AnsiPrograms, ... ReasonLines) count from 1; element 0 is unused.
 struct CommonAnswers {

@@ -1,6 +1,6 @@
 // ZLTAPP, the Zolta application generator.
 #include "appgen/program_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 int main()
 {

@@ -1,7 +1,7 @@
 // The six screen images of the generator, held as constant data (drawn by tools/zltscreens).
 #pragma once
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The title panel with the main menu's blank area (rows 10-13, columns 30-51).
 extern const ScreenImage MainScreen;

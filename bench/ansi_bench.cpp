@@ -13,7 +13,7 @@
 
 #include "tests/support/scratch_directory.h"
 #include "ansi/file_display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 namespace {
 

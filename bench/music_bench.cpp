@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/minimod_mixer.h"
+#include "platform/music/minimod_mixer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 # The terminal backend: bytes and CPU per frame, and the CPU of idling programs.
 add_executable(bench_terminal ${CMAKE_CURRENT_LIST_DIR}/terminal_bench.cpp)
-target_link_libraries(bench_terminal PRIVATE platform test_support)
+target_link_libraries(bench_terminal PRIVATE platform platform_start test_support)
 target_compile_definitions(bench_terminal PRIVATE TERMINAL_DEMO="$<TARGET_FILE:terminal_demo>")
 set_target_properties(bench_terminal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZOLTA_BENCH_DIR})
 zolta_warnings(bench_terminal)

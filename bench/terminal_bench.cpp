@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
+#include "platform/backend/backend.h"
+#include "platform/pc/pc.h"
 #include "tests/support/pty_terminal.h"
 
 namespace {

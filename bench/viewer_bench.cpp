@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_directory.h"
 #include "viewer/main_loop.h"
 

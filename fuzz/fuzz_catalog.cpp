@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/dosfile.h"
-#include "platform/testing.h"
+#include "platform/dos/dosfile.h"
+#include "platform/headless/testing.h"
 #include "viewer/catalog.h"
 
 namespace {

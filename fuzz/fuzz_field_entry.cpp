@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/testing.h"
+#include "platform/headless/testing.h"
 #include "tui/cursor_shape.h"
 #include "tui/direct_screen.h"
 #include "tui/field_entry.h"

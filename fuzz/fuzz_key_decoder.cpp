@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/keys.h"
-#include "platform/terminal_input.h"
+#include "platform/backend/keys.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace {
 

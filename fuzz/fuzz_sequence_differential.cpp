@@ -16,8 +16,8 @@
 
 #include "ansi/interpreter.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/testing.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

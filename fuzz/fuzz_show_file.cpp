@@ -5,8 +5,8 @@
 
 #include "ansi/file_display.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
-#include "platform/testing.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

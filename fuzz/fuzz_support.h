@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pc.h"
 
 // --- the scratch directory ---------------------------------------------------------------------
 

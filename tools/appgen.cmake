@@ -5,7 +5,7 @@
 #   zltscreens_render X.bin X.png      shows one
 add_library(zltscreens_art STATIC
   ${CMAKE_CURRENT_LIST_DIR}/zltscreens_art.cpp
-  ${PROJECT_SOURCE_DIR}/platform/tables.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/backend/tables.cpp)
 target_include_directories(zltscreens_art PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(zltscreens_art PRIVATE form_fields)
 zolta_warnings(zltscreens_art)
@@ -16,7 +16,7 @@ zolta_warnings(zltscreens)
 
 add_executable(zltscreens_render
   ${CMAKE_CURRENT_LIST_DIR}/zltscreens_render.cpp
-  ${PROJECT_SOURCE_DIR}/platform/tables.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/backend/tables.cpp)
 target_include_directories(zltscreens_render PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(zltscreens_render PRIVATE display PkgConfig::PNG PkgConfig::ZLIB)
 zolta_warnings(zltscreens_render)

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_font.h"
-#include "platform/window_render.h"
+#include "platform/window/window_font.h"
+#include "platform/window/window_render.h"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,6 @@
 # render_screen: a binary screen file to PNG, with the window backend's renderer.
 add_executable(render_screen ${CMAKE_CURRENT_LIST_DIR}/render_screen.cpp)
-target_link_libraries(render_screen PRIVATE platform)
+target_link_libraries(render_screen PRIVATE platform_window)
 zolta_warnings(render_screen)
 
 # make screenshots: every built-in screen of both programs under build/screenshots/.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tables.h"
 #include "platform/display/attribute.h"
-#include "platform/tables.h"
 
 namespace {
 

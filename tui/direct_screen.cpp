@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/display/attribute.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Start-up of the writer: DetectScreen.
 void StartDirectScreen();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "tui/cursor_shape.h"
 #include "tui/direct_screen.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Start-up of the unit: the state is reset and InsertMode is on.
 void StartFieldEntry();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // Numbered members (Items, ItemColumn, ItemRow) count from 1; element 0 is unused.
 struct LightBarMenu {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dosfile.h"
-#include "platform/pc.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
 
 CatalogEntry* HeadSentinel = nullptr;
 CatalogEntry* TailSentinel = nullptr;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 struct CatalogEntry {
     ShortString<12> Name;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/pc/types.h"
 
 // The logo screen built into the program (drawn by tools/logoscreen.cpp).
 extern const ScreenImage LogoScreen;

@@ -1,5 +1,5 @@
 // ZOLTAVU: the group's NFO and ANSi viewer.
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "viewer/main_loop.h"
 
 int main()

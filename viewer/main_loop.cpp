@@ -5,7 +5,7 @@
 
 #include "ansi/cursor.h"
 #include "ansi/file_display.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
 #include "viewer/screen.h"

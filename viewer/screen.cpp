@@ -1,6 +1,6 @@
 #include "viewer/screen.h"
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

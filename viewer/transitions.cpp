@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "viewer/screen.h"
 
 namespace {

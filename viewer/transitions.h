@@ -2,7 +2,9 @@
 // frame, by one of four effects drawn at random.
 #pragma once
 
-#include "platform/types.h"
+#include <cstdint>
+
+#include "platform/pc/types.h"
 
 // Returns when the visible screen equals Target.
 void TransitionTo(const ScreenImage& Target);

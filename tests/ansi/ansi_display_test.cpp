@@ -6,7 +6,7 @@
 
 #include "ansi/cursor.h"
 #include "ansi_support.h"
-#include "platform/testing.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ansi/bounded_param_queue.h"
 #include "ansi/interpreter.h"
 #include "ansi_support.h"
-#include "platform/testing.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "ansi/interpreter.h"
 #include "ansi_support.h"
-#include "platform/testing.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "ansi/file_display.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_directory.h"
 
 // Each test works in a fresh directory of its own.

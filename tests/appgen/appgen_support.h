@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_directory.h"
 
 // Every test runs in its own empty directory, since the program writes to the current one.

@@ -10,9 +10,9 @@
 
 #include "appgen/application_file.h"
 #include "appgen_support.h"
-#include "platform/machine.h"
-#include "platform/minimod.h"
-#include "platform/testing.h"
+#include "platform/pc/ending_report.h"
+#include "platform/music/minimod.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

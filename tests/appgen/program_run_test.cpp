@@ -6,7 +6,7 @@
 
 #include "appgen/screens.h"
 #include "appgen_support.h"
-#include "platform/minimod.h"
+#include "platform/music/minimod.h"
 
 namespace {
 

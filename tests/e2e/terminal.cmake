@@ -1,11 +1,11 @@
 # End-to-end tests of the terminal backend: a small demo program on the platform in a
 # pseudo-terminal, read back through libvterm.
 add_executable(terminal_demo ${CMAKE_CURRENT_LIST_DIR}/terminal_demo.cpp)
-target_link_libraries(terminal_demo PRIVATE platform)
+target_link_libraries(terminal_demo PRIVATE platform platform_start)
 zolta_warnings(terminal_demo)
 
 add_executable(e2e_terminal_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_e2e_test.cpp)
-target_link_libraries(e2e_terminal_tests PRIVATE test_support platform GTest::gtest_main)
+target_link_libraries(e2e_terminal_tests PRIVATE test_support platform_terminal GTest::gtest_main)
 zolta_warnings(e2e_terminal_tests)
 add_dependencies(e2e_terminal_tests terminal_demo)
 target_compile_definitions(e2e_terminal_tests PRIVATE

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "tests/support/refusing_allocator.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/tables.h"
-#include "platform/terminal_output.h"
+#include "platform/backend/tables.h"
+#include "platform/terminal/terminal_output.h"
 #include "tests/support/pty_terminal.h"
 
 using namespace std::chrono_literals;

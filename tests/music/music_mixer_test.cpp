@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/minimod_mixer.h"
+#include "platform/music/minimod_mixer.h"
 #include "tests/music/music_support.h"
 
 using minimod::ModuleMixer;

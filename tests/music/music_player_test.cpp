@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless.h"
-#include "platform/minimod.h"
+#include "platform/headless/headless.h"
+#include "platform/music/minimod.h"
 #include "tests/music/music_allocation.h"
 #include "tests/music/music_support.h"
 #include "tests/support/environment_setting.h"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/machine.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "platform/backend/backend.h"
+#include "platform/pc/machine.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The video BIOS, the equipment word and the input status port, per adapter.
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

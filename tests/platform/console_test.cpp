@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/display/attribute.h"
-#include "platform/headless.h"
-#include "platform/pc.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

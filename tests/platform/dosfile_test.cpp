@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/dosfile.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/dos/dosfile.h"
+#include "platform/headless/testing.h"
+#include "platform/pc/pc.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -555,7 +555,7 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
     EXPECT_EQ(ReadNextByte(f, byte), 100);
     ASSERT_EQ(ReadNextByte(f, byte), 0);
     EXPECT_EQ(byte, 'c');
-    EXPECT_FALSE(FileFailureInjectionActive);
+    EXPECT_EQ(CurrentFileFailureSource(), nullptr);  // nothing armed: every operation runs again
 
     InjectFileFailure(FileOperation::Close, 1, 6);
     EXPECT_EQ(CloseFile(f), 6);

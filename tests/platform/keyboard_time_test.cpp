@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
-#include "platform/keys.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/backend/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/backend/keys.h"
+#include "platform/pc/pc.h"
+#include "platform/headless/testing.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dosfile.h"
-#include "platform/pc.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
 #include "tests/support/refusing_allocator.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 using terminal::EscWaitMicroseconds;
 using terminal::KeyDecoder;

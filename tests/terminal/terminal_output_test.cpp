@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tables.h"
-#include "platform/terminal_output.h"
+#include "platform/backend/tables.h"
+#include "platform/terminal/terminal_output.h"
 
 using namespace terminal;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tui/cursor_shape.h"
 #include "tui/direct_screen.h"
 #include "tui/field_entry.h"

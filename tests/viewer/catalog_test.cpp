@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/testing.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/ending_report.h"
+#include "platform/headless/testing.h"
 #include "viewer/catalog.h"
 #include "viewer_test_support.h"
 

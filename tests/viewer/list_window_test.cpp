@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
 #include "viewer_test_support.h"

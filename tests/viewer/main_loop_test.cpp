@@ -7,9 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/testing.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/ending_report.h"
+#include "platform/headless/testing.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
 #include "viewer/main_loop.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tables.h"
+#include "platform/window/window_font.h"
 #include "tests/support/environment_setting.h"
-#include "platform/tables.h"
-#include "platform/window_font.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 
 #include <string>
 
-#include "platform/window_render.h"
+#include "platform/window/window_render.h"
 
 bool ReadPng(const std::string& path, RgbImage& image);

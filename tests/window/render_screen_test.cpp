@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tables.h"
-#include "platform/types.h"
+#include "platform/backend/tables.h"
+#include "platform/pc/types.h"
 #include "png_reader.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/tables.h"
-#include "platform/window_render.h"
+#include "platform/backend/tables.h"
+#include "platform/window/window_render.h"
 #include "png_reader.h"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "platform/display/frame_clock.h"
-#include "platform/pc.h"
-#include "platform/window_render.h"
+#include "platform/pc/pc.h"
+#include "platform/window/window_render.h"
 #include "png_reader.h"
 #include "tests/support/scratch_directory.h"
 

@@ -1,0 +1,101 @@
+// The backend choice and the start-up of a process on it: the one place that knows every
+// backend. Only the programs (and the tests that start them as processes) link it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/backend/backend.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/run_control.h"
+#include "platform/pc/signals.h"
+#include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
+
+namespace {
+
+std::unique_ptr<Backend> ChooseBackend()
+{
+    std::string why;
+    const char* forced = std::getenv("ZOLTA_BACKEND");
+    if (forced && *forced) {
+        std::string name = forced;
+        std::unique_ptr<Backend> b;
+        if (name == "terminal") {
+            b = CreateTerminalBackend(why);
+        } else if (name == "window") {
+            b = CreateWindowBackend(why);
+        } else if (name == "headless") {
+            b = CreateHeadlessBackend(why);
+        } else {
+            std::fprintf(stderr, "zolta: unknown ZOLTA_BACKEND \"%s\" (terminal, window or headless)\n", forced);
+            std::exit(1);
+        }
+        if (!b) {
+            std::fprintf(stderr, "zolta: the %s backend cannot run here: %s\n", name.c_str(), why.c_str());
+            std::exit(1);
+        }
+        return b;
+    }
+    bool terminal = isatty(0) && isatty(1);
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool display = (x && *x) || (wayland && *wayland);
+    std::string reasons;
+    if (terminal) {
+        if (auto b = CreateTerminalBackend(why)) return b;
+        reasons += " (terminal: " + why;
+    }
+    if (display) {
+        why.clear();
+        if (auto b = CreateWindowBackend(why)) return b;
+        reasons += (reasons.empty() ? " (window: " : "; window: ") + why;
+    }
+    if (!reasons.empty()) reasons += ")";
+    std::fprintf(stderr, "zolta: no terminal or display to run on%s\n", reasons.c_str());
+    std::exit(1);
+}
+
+bool AdapterFromName(const char* name, Adapter& adapter)
+{
+    std::string n = name;
+    if (n == "vga") adapter = Adapter::Vga;
+    else if (n == "ega") adapter = Adapter::Ega;
+    else if (n == "cga") adapter = Adapter::Cga;
+    else if (n == "mono") adapter = Adapter::Monochrome;
+    else return false;
+    return true;
+}
+
+// The adapter that ZOLTA_ADAPTER names (VGA by default); an unknown name ends the process.
+Adapter AdapterFromEnvironment()
+{
+    Adapter adapter = Adapter::Vga;
+    if (const char* name = std::getenv("ZOLTA_ADAPTER"); name && *name) {
+        if (!AdapterFromName(name, adapter)) {
+            std::fprintf(stderr, "zolta: unknown ZOLTA_ADAPTER \"%s\" (vga, ega, cga or mono)\n", name);
+            std::exit(1);
+        }
+    }
+    return adapter;
+}
+
+}  // namespace
+
+void StartPlatform()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    Adapter adapter = AdapterFromEnvironment();
+    machine::Reset(adapter);
+    machine::SetStartTimeOfDay(machine::HostTimeOfDayMilliseconds());
+    machine::Install(ChooseBackend());
+    SetRunControl(ProcessRunControl());
+    machine::InstallSignalHandlers();
+    CurrentBackend()->Start();
+    machine::NoteProgramStart();
+}

@@ -1,0 +1,16 @@
+// The backend choice on the headless backend alone (the fuzz tree, and the tests that start the
+// machine as a process without linking a terminal or a window): the other two cannot run.
+#include "platform/terminal/terminal_backend.h"
+#include "platform/window/window_backend.h"
+
+std::unique_ptr<Backend> CreateTerminalBackend(std::string& why)
+{
+    why = "no terminal backend in this build";
+    return nullptr;
+}
+
+std::unique_ptr<Backend> CreateWindowBackend(std::string& why)
+{
+    why = "no window backend in this build";
+    return nullptr;
+}

@@ -1,0 +1,355 @@
+// The MiniMod player on the host: the module decoded by libopenmpt (minimod_mixer.cpp), the
+// classic device choice, and the sound given out through SDL2 audio, or into a silent sink that
+// keeps the same pace when the host has no audio output.
+#include "platform/music/minimod.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/dos/dosfile.h"
+#include "platform/music/minimod_mixer.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+using minimod::ModuleMixer;
+using minimod::OutputStage;
+
+struct DeviceEntry {
+    char Letter;
+    const char* Name;  // 21 characters at most; "?" is the port digit
+    std::uint16_t Number;
+};
+
+// The player's device table, in its order.
+constexpr DeviceEntry DeviceTable[] = {
+    {'a', "PC Speaker", 0},
+    {'b', "D/A converter on LPT1", 1},
+    {'c', "D/A converter on LPT2", 2},
+    {'d', "D/A converter on LPT3", 3},
+    {'e', "D/A on 1&2   (Stereo)", 4},
+    {'f', "D/A on 1&2     (Mono)", 5},
+    {'g', "Reserved", 6},
+    {'h', "Sound Blaster   (2?0)", 7},
+    {'i', "Mono D/A User Defined", 8},
+    {'j', "Stereo D/A User Def", 9},
+    {'k', "\"Stereo-on-1\"  (LPT?)", 10},
+    {'l', "Disney Snd Src (LPT1)", 11},
+    {'m', "Disney Snd Src (LPT2)", 12},
+    {'n', "Disney Snd Src (LPT3)", 13},
+    {'o', "Quad-on-one    (LPT?)", 14},
+    {'p', "No sound", NoSoundDevice},
+};
+
+constexpr std::uint16_t SpeakerDevice = 0, Lpt1Device = 1, SoundBlasterDevice = 7;
+constexpr char SoundBlasterPortDigit = '2';  // the card answers at port 220h
+constexpr int CallbackFrames = 256;          // 25.6 ms at 10000 samples per second
+
+bool HostAudio = false;  // InitPlayer's finding: a host audio output can be opened
+
+// All four volumes in one word, so a change reaches the audio thread in one piece.
+std::atomic<std::uint32_t> PackedVolumes{0xFFFFFFFFu};
+std::atomic<std::uint64_t> FramesRendered{0};
+
+struct Playback {
+    std::unique_ptr<ModuleMixer> Mixer;
+    OutputStage Stage = OutputStage::Dac8;
+    int Rate = 10000;
+    std::vector<float> Mono;
+    SDL_AudioDeviceID Device = 0;
+    std::thread Sink;
+    std::atomic<bool> StopSink{false};
+};
+std::unique_ptr<Playback> Current;
+
+std::array<std::uint8_t, 4> LoadVolumes()
+{
+    std::uint32_t packed = PackedVolumes.load(std::memory_order_relaxed);
+    return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+            static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
+}
+
+// Runs on the audio thread: touches only the playback's own buffers and the atomics.
+void RenderBytes(Playback& playback, std::uint8_t* out, std::size_t frames)
+{
+    while (frames > 0) {
+        std::size_t n = std::min(frames, playback.Mono.size());
+        playback.Mixer->Render(playback.Mono.data(), n, LoadVolumes());
+        minimod::ToDeviceBytes(playback.Stage, playback.Mono.data(), out, n);
+        FramesRendered.fetch_add(n, std::memory_order_relaxed);
+        out += n;
+        frames -= n;
+    }
+}
+
+void AudioCallback(void* userdata, Uint8* stream, int length)
+{
+    RenderBytes(*static_cast<Playback*>(userdata), stream, static_cast<std::size_t>(length));
+}
+
+// No host output: the music is still rendered, at its own pace, and dropped.
+void SilentSink(Playback* playback)
+{
+    std::vector<std::uint8_t> bytes(CallbackFrames);
+    auto period = std::chrono::microseconds(1'000'000LL * CallbackFrames / playback->Rate);
+    auto next = std::chrono::steady_clock::now();
+    while (!playback->StopSink.load()) {
+        RenderBytes(*playback, bytes.data(), bytes.size());
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+}
+
+// The host's sound libraries report a missing card on standard error (ALSA, line by line);
+// that is no message of ours, so it goes nowhere while SDL looks for and opens a device.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0) return;
+        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (saved_ >= 0) ::dup2(null, 2);
+        ::close(null);
+    }
+    ~QuietStandardError()
+    {
+        if (saved_ < 0) return;
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+void PrepareSdlAudio()
+{
+    // The platform owns the signals; SDL must not take them over.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+SDL_AudioSpec WantedSpec(int rate, Playback* playback)
+{
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_U8;
+    want.channels = 1;
+    want.samples = CallbackFrames;
+    want.callback = playback ? AudioCallback : nullptr;
+    want.userdata = playback;
+    return want;
+}
+
+// Opens and closes a device of the kind the player uses.
+bool ProbeHostAudio()
+{
+    QuietStandardError quiet;
+    PrepareSdlAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    bool found = false;
+    SDL_AudioSpec want = WantedSpec(10000, nullptr);
+    want.callback = [](void*, Uint8* stream, int length) { std::memset(stream, 128, static_cast<std::size_t>(length)); };
+    if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) {
+        SDL_CloseAudioDevice(device);
+        found = true;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return found;
+}
+
+bool OpenHostOutput(Playback& playback)
+{
+    QuietStandardError quiet;
+    PrepareSdlAudio();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want = WantedSpec(playback.Rate, &playback);
+    // No allowed changes: SDL converts our 8-bit mono at our rate to whatever the device takes.
+    playback.Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (playback.Device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool Listed(const DeviceEntry& entry)
+{
+    switch (entry.Number) {
+    case SpeakerDevice:
+    case NoSoundDevice: return true;
+    case Lpt1Device:
+    case SoundBlasterDevice: return HostAudio;
+    default: return false;  // not emulated
+    }
+}
+
+std::string ShownName(const DeviceEntry& entry)
+{
+    std::string name = entry.Name;
+    if (entry.Number == SoundBlasterDevice) std::replace(name.begin(), name.end(), '?', SoundBlasterPortDigit);
+    name.resize(21, ' ');
+    return name;
+}
+
+// False when the file is missing, no plain file, or cannot be read. Throws std::bad_alloc.
+bool ReadWholeFile(std::string_view dosName, std::vector<std::uint8_t>& bytes)
+{
+    std::string path = HostPathForDosName(dosName);
+    if (path.empty()) return false;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    auto size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<std::size_t>(in.gcount()) == bytes.size();
+}
+
+}  // namespace
+
+void InitPlayer()
+{
+    const char* forced = std::getenv("ZOLTA_AUDIO");
+    std::string setting = forced ? forced : "";
+    if (setting == "none") HostAudio = false;
+    else if (setting == "host") HostAudio = true;
+    else {
+        // Tests run on the headless backend: they get the same list everywhere unless they ask.
+        Backend* backend = CurrentBackend();
+        bool headless = backend && std::strcmp(backend->Name(), "headless") == 0;
+        HostAudio = !headless && ProbeHostAudio();
+    }
+}
+
+void SelectDevice(std::uint16_t& device)
+{
+    for (const DeviceEntry& entry : DeviceTable) {
+        if (!Listed(entry)) continue;
+        WriteChar(static_cast<std::uint8_t>(entry.Letter));
+        WriteText(".    ");
+        WriteText(ShownName(entry));
+        EndLine();
+    }
+    WriteText("\n\r");
+    WriteText("Select an output device : ");
+    for (;;) {
+        std::uint8_t key = ReadKey();
+        if (key == 0) {  // an extended key: its scan code is no choice
+            ReadKey();
+            continue;
+        }
+        for (const DeviceEntry& entry : DeviceTable) {
+            if (entry.Letter != key || !Listed(entry)) continue;
+            if (entry.Number != NoSoundDevice) WriteChar(key);
+            EndLine();
+            device = entry.Number;
+            return;
+        }
+    }
+}
+
+void SetChannelVolumes(std::uint8_t channel1, std::uint8_t channel2, std::uint8_t channel3, std::uint8_t channel4)
+{
+    PackedVolumes.store(static_cast<std::uint32_t>(channel1) | static_cast<std::uint32_t>(channel2) << 8 |
+                            static_cast<std::uint32_t>(channel3) << 16 | static_cast<std::uint32_t>(channel4) << 24,
+                        std::memory_order_relaxed);
+}
+
+void PlayModule(std::uint16_t& status, std::uint16_t device, std::uint16_t rate, std::uint8_t /*effectOption*/,
+                std::uint8_t /*playMode*/, std::string_view fileName)
+{
+    // Every effect is played and the song always repeats from its first position: the only
+    // options the program uses.
+    if (Current) {
+        status = PlayAlreadyPlaying;
+        return;
+    }
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(fileName, bytes)) {
+            status = PlayNotAModule;
+            return;
+        }
+        auto playback = std::make_unique<Playback>();
+        playback->Rate = std::clamp<int>(rate, 8000, 48000);
+        try {
+            playback->Mixer = std::make_unique<ModuleMixer>(bytes, playback->Rate);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            status = PlayNotAModule;
+            return;
+        }
+        playback->Mono.resize(ModuleMixer::ChunkFrames);
+        playback->Stage = device == SpeakerDevice ? OutputStage::Speaker : OutputStage::Dac8;
+
+        const DeviceEntry* entry = nullptr;
+        for (const DeviceEntry& e : DeviceTable)
+            if (e.Number == device && device != NoSoundDevice && Listed(e)) entry = &e;
+        if (!(entry && HostAudio && OpenHostOutput(*playback))) {
+            // Signals belong to the main flow, as in SDL's own threads.
+            sigset_t stopping, previous;
+            sigfillset(&stopping);
+            pthread_sigmask(SIG_BLOCK, &stopping, &previous);
+            try {
+                playback->Sink = std::thread(SilentSink, playback.get());
+            } catch (...) {
+                pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+                throw;
+            }
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        }
+        Current = std::move(playback);
+    } catch (const std::bad_alloc&) {
+        status = PlayOutOfMemory;
+        return;
+    } catch (const std::system_error&) {  // no thread for the sink: the host is out of resources
+        status = PlayOutOfMemory;
+        return;
+    }
+    // The run-time error stop and the signal path end the music before the program goes.
+    AddExitProcedure(StopModule);
+    if (Current->Device) SDL_PauseAudioDevice(Current->Device, 0);
+    status = PlayStarted;
+}
+
+void StopModule()
+{
+    if (!Current) return;
+    std::unique_ptr<Playback> playback = std::move(Current);
+    if (playback->Device) {
+        QuietStandardError quiet;
+        SDL_CloseAudioDevice(playback->Device);  // returns once the callback has finished
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (playback->Sink.joinable()) {
+        playback->StopSink = true;
+        playback->Sink.join();
+    }
+}
+
+std::uint64_t RenderedFrames() { return FramesRendered.load(); }

@@ -1,0 +1,219 @@
+// The emulated PC: a VGA in colour text mode with its BIOS, the console of the programs'
+// run-time library, the keyboard, the clock, random numbers, the heap and the run-time error
+// stop. One machine per process; what it shows reaches the user through a backend.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <source_location>
+#include <string_view>
+#include <utility>
+
+#include "platform/pc/types.h"
+
+// Where in the source a call was made: std::source_location where the library has it (clang 14
+// with libstdc++ lacks it), else the same from the compiler's built-ins.
+#if defined(__cpp_lib_source_location)
+using SourcePlace = std::source_location;
+#else
+struct SourcePlace {
+    static constexpr SourcePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) noexcept
+    {
+        SourcePlace place;
+        place.File = file;
+        place.Line = line;
+        return place;
+    }
+    constexpr const char* file_name() const noexcept { return File; }
+    constexpr unsigned line() const noexcept { return Line; }
+    const char* File = "";
+    unsigned Line = 0;
+};
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Start and end
+
+// Picks the backend (ZOLTA_BACKEND, else the terminal when stdin and stdout are terminals, else
+// the window when a display is there, else a one-line error and exit code 1), installs the
+// signal handlers and puts the machine into its start state: mode 3, every cell a space in
+// attribute 7, console attribute 7, cursor at 1,1 with shape 6-7. First thing in main; it comes
+// with the backend choice (platform/backend/choice.cpp), which only the programs link.
+void StartPlatform();
+
+// Ends the program: exit procedures (the music is stopped), the backend shuts down, exit code.
+[[noreturn]] void EndProgram(int exitCode);
+
+// The run-time error stop: music stopped, "Runtime error N at LOCATION." and a line end on the
+// console, backend shut down, exit code N. The location is the caller's place in the source.
+[[noreturn]] void RunError(int errorNumber, SourcePlace where = SourcePlace::current());
+
+// The I/O check that follows a file operation: a non-zero DOS error number stops the program.
+inline void CheckIo(int dosError, SourcePlace where = SourcePlace::current())
+{
+    if (dosError != 0) RunError(dosError, where);
+}
+
+// Platform services that must stop with the program (the music player): run by EndProgram, by
+// the run-time error stop and on a terminating signal, most recent first.
+void AddExitProcedure(void (*procedure)());
+
+// Text for standard error once the display is put back (after the screen, so it stays in the
+// user's scroll-back): code page 437 with '\n' line ends, shown in the locale's encoding, every
+// control code but the line end as its glyph. Printed when the program ends by EndProgram or the
+// run-time error stop, not on a signal. SetEndingReport replaces what was set, AddEndingReport
+// adds to it, ClearEndingReport drops it.
+void SetEndingReport(std::string_view cp437Text);
+void AddEndingReport(std::string_view cp437Text);
+void ClearEndingReport();
+
+// ---------------------------------------------------------------------------------------------
+// Display adapter and video BIOS
+
+enum class Adapter : std::uint8_t { Vga, Ega, Cga, Monochrome };
+
+// Chooses how the BIOS, the ports and the screen buffer answer (ZOLTA_ADAPTER: vga, ega, cga,
+// mono; VGA by default). Also resets the video state to the start state of that adapter.
+void SetAdapter(Adapter adapter);
+Adapter CurrentAdapter();
+
+enum class TextMode : std::uint8_t {
+    Color80x25,  // mode 3 (mode 7 on the monochrome adapter)
+    Color80x50,  // mode 3 with the 8x8 font
+};
+
+// Switches text mode: clears the screen in attribute 7, cursor to 1,1 and shown with the mode's
+// default shape; the console attribute becomes the attribute that stood under the cursor at
+// program start, without its blink bit.
+void SetTextMode(TextMode mode);
+int ScreenRows();        // 25 or 50
+std::uint8_t VideoMode();  // 3, or 7 on the monochrome adapter
+
+// Segment 0xB800 is the colour text buffer, 0xB000 the monochrome one; each is 32 KiB. The one
+// the adapter shows is the visible screen (80 x ScreenRows() cells from offset 0).
+constexpr std::uint16_t ColorSegment = 0xB800;
+constexpr std::uint16_t MonochromeSegment = 0xB000;
+std::uint8_t* VideoMemory(std::uint16_t segment);
+std::uint8_t* VisibleScreen();
+
+// Copies a whole image into the visible screen (the first bytes bytes of it).
+void ShowScreenImage(const std::uint8_t* image, std::size_t bytes);
+
+// Register block of a software interrupt call.
+struct Registers {
+    std::uint8_t AL = 0, AH = 0, BL = 0, BH = 0, CL = 0, CH = 0, DL = 0, DH = 0;
+
+    std::uint16_t AX() const { return static_cast<std::uint16_t>(AH << 8 | AL); }
+    std::uint16_t BX() const { return static_cast<std::uint16_t>(BH << 8 | BL); }
+    std::uint16_t CX() const { return static_cast<std::uint16_t>(CH << 8 | CL); }
+    std::uint16_t DX() const { return static_cast<std::uint16_t>(DH << 8 | DL); }
+    void SetAX(std::uint16_t v) { AL = static_cast<std::uint8_t>(v); AH = static_cast<std::uint8_t>(v >> 8); }
+    void SetBX(std::uint16_t v) { BL = static_cast<std::uint8_t>(v); BH = static_cast<std::uint8_t>(v >> 8); }
+    void SetCX(std::uint16_t v) { CL = static_cast<std::uint8_t>(v); CH = static_cast<std::uint8_t>(v >> 8); }
+    void SetDX(std::uint16_t v) { DL = static_cast<std::uint8_t>(v); DH = static_cast<std::uint8_t>(v >> 8); }
+};
+
+// Interrupt 10h (video BIOS: functions 01h set cursor shape, 02h set cursor position, 03h read
+// cursor position and shape, 0Fh video mode, 12h and 1Ch the adapter probes, answered as the
+// current adapter would) and 11h (equipment word in AX). Others leave the registers alone.
+void Intr(std::uint8_t interruptNumber, Registers& registers);
+
+// A byte of low memory; the BIOS data area at segment 0x40 holds the equipment word (0x10) and
+// the current video mode (0x49). Anything else reads 0.
+std::uint8_t PeekMemory(std::uint16_t segment, std::uint16_t offset);
+
+// Input port: 3DAh (3BAh on the monochrome adapter) is the input status register, bit 0 display
+// disabled or horizontal retrace, bit 3 vertical retrace, following a 70.087 Hz frame clock.
+// A read that finds bit 3 set after a read that found it clear is a frame wait (the screen is
+// presented there). On the headless backend every read advances virtual time by one microsecond.
+std::uint8_t InPort(std::uint16_t port);
+
+// Kept for code that stores a cell between retraces with interrupts off; nothing to do here.
+void DisableInterrupts();
+void EnableInterrupts();
+
+// Returns at the start of the next vertical retrace (presents the screen).
+void WaitVerticalRetrace();
+
+// The cursor as the emulated CRT controller holds it (1-based position).
+struct CursorState {
+    std::uint8_t Column = 1, Row = 1;
+    std::uint8_t StartLine = 6, EndLine = 7;  // bit 5 of StartLine hides it
+};
+CursorState Cursor();
+
+// Scan lines of one character row on the current adapter and mode (16 on a VGA in 80x25, 14 on
+// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA), against which the cursor
+// lines count. The cursor shows when bit 5 of the start line is clear and the start line is not
+// below the end line, as a VGA draws it.
+int CharacterHeight();
+bool CursorVisible();
+
+// ---------------------------------------------------------------------------------------------
+// Console: cursor-relative output in the current attribute, as the run-time library does it.
+
+void ClearScreen();  // in the current attribute, cursor to 1,1
+void PlaceCursor(int column, int row);  // 1-based; outside the screen is ignored
+std::uint8_t ConsoleColumn();
+std::uint8_t ConsoleRow();
+
+void SetForeground(std::uint8_t colour);  // 0-15, background kept (blink kept)
+void SetBackground(std::uint8_t colour);  // 0-7, foreground and blink kept
+void SetBlink(bool on);
+TextAttribute ConsoleAttribute();
+void SetConsoleAttribute(TextAttribute attribute);
+
+// Writes at the cursor in the current attribute: 7 rings the bell, 8 moves back one column
+// (not past column 1), 10 moves down a row, 13 goes to column 1; every other byte shows as its
+// glyph. After column 80 the text wraps; below the bottom row the whole screen scrolls up and
+// the new row is blank in the current attribute.
+void WriteText(std::string_view text);
+void WriteChar(std::uint8_t ch);
+void EndLine();  // CR LF
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard: a queue of bytes in the DOS convention.
+
+bool KeyPressed();      // tests without taking (presents the screen)
+std::uint8_t ReadKey(); // blocks for the next byte (presents the screen)
+
+// ---------------------------------------------------------------------------------------------
+// Time, all through one clock (virtual on the headless backend).
+
+void Delay(unsigned milliseconds);          // presents the screen first
+std::uint32_t TimeOfDayMilliseconds();      // milliseconds since midnight
+std::uint64_t ClockMicroseconds();          // since program start
+std::uint64_t FrameNumber();                // display frames since program start (70.087 Hz)
+
+// ---------------------------------------------------------------------------------------------
+// Pseudo-random numbers
+
+void Randomize();                    // seeds from the time of day
+void SeedRandom(std::uint32_t seed);
+std::uint32_t Random(std::uint32_t n);  // uniform 0..n-1 (0 when n is 0)
+
+// ---------------------------------------------------------------------------------------------
+// Heap: the small allocations the programs make. Exhaustion is run-time error 203.
+
+void* HeapAllocate(std::size_t bytes);
+void HeapRelease(void* block, std::size_t bytes);
+// Blocks counted on the heap (its limit, bytes in use, live blocks) without host memory, for
+// data kept in less room than its blocks would take: HeapCharge counts one block of bytes as
+// HeapAllocate does (203 when it does not fit), HeapDischarge gives back count such blocks.
+void HeapCharge(std::size_t bytes);
+void HeapDischarge(std::size_t bytes, std::size_t count);
+
+template <class T, class... Args>
+T* HeapNew(Args&&... args)
+{
+    return new (HeapAllocate(sizeof(T))) T(std::forward<Args>(args)...);
+}
+
+template <class T>
+void HeapDispose(T* object)
+{
+    if (!object) return;
+    object->~T();
+    HeapRelease(object, sizeof(T));
+}

@@ -1,0 +1,330 @@
+// The display adapter: colour and monochrome text memory, the text modes, the CRT controller's
+// cursor, the video BIOS and its data area, the adapter probes, and the input status register on
+// the display's frame clock.
+#include "platform/display/cursor_shape.h"
+#include "platform/pc/video.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/pc/signals.h"
+
+namespace {
+
+constexpr std::size_t SegmentBytes = 32768;
+
+Adapter DisplayAdapter = Adapter::Vga;
+std::array<std::uint8_t, SegmentBytes> ColorMemory{};
+std::array<std::uint8_t, SegmentBytes> MonochromeMemory{};
+int Rows = 25;
+CursorState Crt;
+
+// The status register as the program has read it.
+bool StatusBit3Seen = true;  // the clock starts inside a retrace
+std::uint64_t ClearRunStart = 0;
+std::uint64_t LastPortRead = 0;
+
+bool Monochrome()
+{
+    return DisplayAdapter == Adapter::Monochrome;
+}
+
+std::uint8_t* Visible()
+{
+    return Monochrome() ? MonochromeMemory.data() : ColorMemory.data();
+}
+
+std::uint16_t EquipmentWord()
+{
+    // One diskette drive, one serial and one parallel port, and the initial video mode:
+    // bits 4-5 = 10 for 80x25 colour, 11 for 80x25 monochrome.
+    return static_cast<std::uint16_t>(0x4221 | (Monochrome() ? 0x0010 : 0x0000));
+}
+
+CursorState DefaultCursor()
+{
+    CursorState c;
+    if (Monochrome() && Rows == 25) {
+        c.StartLine = 11;
+        c.EndLine = 12;
+    }
+    return c;
+}
+
+std::uint8_t BiosDataByte(std::uint16_t offset)
+{
+    std::uint16_t equipment = EquipmentWord();
+    std::uint32_t ticks = static_cast<std::uint32_t>(
+        (static_cast<std::uint64_t>(TimeOfDayMilliseconds()) * 1193180 / 65536) / 1000);
+    std::uint16_t pageSize = static_cast<std::uint16_t>(ScreenColumns * 2 * Rows);
+    std::uint16_t crtc = Monochrome() ? 0x3B4 : 0x3D4;
+    switch (offset) {
+    case 0x10: return static_cast<std::uint8_t>(equipment);
+    case 0x11: return static_cast<std::uint8_t>(equipment >> 8);
+    case 0x13: return 0x80;  // 640 KiB of conventional memory
+    case 0x14: return 0x02;
+    case 0x49: return VideoMode();
+    case 0x4A: return ScreenColumns;
+    case 0x4C: return static_cast<std::uint8_t>(pageSize);
+    case 0x4D: return static_cast<std::uint8_t>(pageSize >> 8);
+    case 0x50: return static_cast<std::uint8_t>(Crt.Column - 1);
+    case 0x51: return static_cast<std::uint8_t>(Crt.Row - 1);
+    case 0x60: return Crt.EndLine;
+    case 0x61: return Crt.StartLine;
+    case 0x63: return static_cast<std::uint8_t>(crtc);
+    case 0x64: return static_cast<std::uint8_t>(crtc >> 8);
+    case 0x6C: return static_cast<std::uint8_t>(ticks);
+    case 0x6D: return static_cast<std::uint8_t>(ticks >> 8);
+    case 0x6E: return static_cast<std::uint8_t>(ticks >> 16);
+    case 0x6F: return static_cast<std::uint8_t>(ticks >> 24);
+    case 0x84:
+        return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega
+                   ? static_cast<std::uint8_t>(Rows - 1)
+                   : 0;
+    case 0x85: return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega
+                          ? static_cast<std::uint8_t>(CharacterHeight())
+                          : 0;
+    default: return 0;
+    }
+}
+
+void VideoBios(Registers& r)
+{
+    bool vga = DisplayAdapter == Adapter::Vga;
+    bool egaOrVga = vga || DisplayAdapter == Adapter::Ega;
+    switch (r.AH) {
+    case 0x00: {
+        std::uint8_t mode = r.AL & 0x7F;
+        if ((Monochrome() && mode == 7) || (!Monochrome() && (mode == 2 || mode == 3))) {
+            SetTextMode(TextMode::Color80x25);
+        }
+        break;
+    }
+    case 0x01:
+        Crt.StartLine = r.CH;
+        Crt.EndLine = r.CL;
+        break;
+    case 0x02:
+        if (r.BH == 0 && r.DL < ScreenColumns && r.DH < Rows) {
+            Crt.Column = static_cast<std::uint8_t>(r.DL + 1);
+            Crt.Row = static_cast<std::uint8_t>(r.DH + 1);
+        }
+        break;
+    case 0x03:
+        if (r.BH == 0) {
+            r.DL = static_cast<std::uint8_t>(Crt.Column - 1);
+            r.DH = static_cast<std::uint8_t>(Crt.Row - 1);
+        } else {
+            r.DL = r.DH = 0;
+        }
+        r.CH = Crt.StartLine;
+        r.CL = Crt.EndLine;
+        break;
+    case 0x0F:
+        r.AL = VideoMode();
+        r.AH = ScreenColumns;
+        r.BH = 0;
+        break;
+    case 0x12:
+        if (r.BL == 0x10 && egaOrVga) {
+            r.BH = Monochrome() ? 1 : 0;
+            r.BL = 3;  // 256 KiB
+            r.CH = 0;
+            r.CL = 9;  // switches: enhanced colour display
+        } else if (vga && r.BL >= 0x30 && r.BL <= 0x36) {
+            r.AL = 0x12;
+        }
+        break;
+    case 0x1A:
+        if (vga && r.AL == 0) {
+            r.AL = 0x1A;
+            r.BL = 0x08;  // VGA with analogue colour display
+            r.BH = 0;
+        }
+        break;
+    case 0x1C:
+        if (vga && r.AL <= 2) {
+            if (r.AL == 0) r.SetBX(13);  // 64-byte blocks for the requested states
+            r.AL = 0x1C;
+        }
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+namespace machine {
+
+void ClearVisible(TextAttribute attribute)
+{
+    std::uint8_t* screen = Visible();
+    for (int i = 0; i < ScreenColumns * Rows; ++i) {
+        screen[i * 2] = ' ';
+        screen[i * 2 + 1] = attribute;
+    }
+}
+
+void MoveCursor(int column, int row)
+{
+    Crt.Column = static_cast<std::uint8_t>(column);
+    Crt.Row = static_cast<std::uint8_t>(row);
+}
+
+void ResetVideo(Adapter adapter)
+{
+    StatusBit3Seen = true;
+    ClearRunStart = 0;
+    LastPortRead = 0;
+    SetAdapter(adapter);
+}
+
+}  // namespace machine
+
+void SetAdapter(Adapter adapter)
+{
+    DisplayAdapter = adapter;
+    ColorMemory.fill(0);
+    MonochromeMemory.fill(0);
+    Rows = 25;
+    Crt = DefaultCursor();
+    machine::ResetConsole();
+    machine::ClearVisible(7);
+}
+
+Adapter CurrentAdapter()
+{
+    return DisplayAdapter;
+}
+
+void SetTextMode(TextMode mode)
+{
+    Rows = mode == TextMode::Color80x50 ? 50 : 25;
+    machine::ClearVisible(7);
+    Crt = DefaultCursor();
+    SetConsoleAttribute(machine::ModeSwitchAttribute());
+}
+
+int ScreenRows()
+{
+    return Rows;
+}
+
+std::uint8_t VideoMode()
+{
+    return Monochrome() ? 7 : 3;
+}
+
+int CharacterHeight()
+{
+    if (Rows == 50) return 8;
+    switch (DisplayAdapter) {
+    case Adapter::Vga: return 16;
+    case Adapter::Ega: return 14;
+    case Adapter::Cga: return 8;
+    case Adapter::Monochrome: return 14;
+    }
+    return 16;
+}
+
+bool CursorVisible()
+{
+    return display::CursorShown(Crt.StartLine, Crt.EndLine);
+}
+
+std::uint8_t* VideoMemory(std::uint16_t segment)
+{
+    if (segment == ColorSegment) return ColorMemory.data();
+    if (segment == MonochromeSegment) return MonochromeMemory.data();
+    return nullptr;
+}
+
+std::uint8_t* VisibleScreen()
+{
+    return Visible();
+}
+
+void ShowScreenImage(const std::uint8_t* image, std::size_t bytes)
+{
+    std::memcpy(Visible(), image, std::min(bytes, SegmentBytes));
+}
+
+void Intr(std::uint8_t interruptNumber, Registers& registers)
+{
+    if (interruptNumber == 0x10) {
+        VideoBios(registers);
+    } else if (interruptNumber == 0x11) {
+        registers.SetAX(EquipmentWord());
+    }
+}
+
+std::uint8_t PeekMemory(std::uint16_t segment, std::uint16_t offset)
+{
+    std::uint32_t linear = static_cast<std::uint32_t>(segment) * 16 + offset;
+    if (linear >= 0x400 && linear < 0x500) return BiosDataByte(static_cast<std::uint16_t>(linear - 0x400));
+    if (linear >= 0xB8000 && linear < 0xC0000) return ColorMemory[linear - 0xB8000];
+    if (linear >= 0xB0000 && linear < 0xB8000) return MonochromeMemory[linear - 0xB0000];
+    return 0;
+}
+
+std::uint8_t InPort(std::uint16_t port)
+{
+    machine::CheckSignal();
+    std::uint16_t status = Monochrome() ? 0x3BA : 0x3DA;
+    if (port != status) return 0xFF;  // nothing answers there
+    bool virtualClock = machine::Busy(1);
+    std::uint64_t now = machine::Now();
+    std::uint8_t value = machine::RasterStatus(now);
+    bool retrace = value & 0x08;
+    if (retrace) {
+        if (!StatusBit3Seen) {
+            // The program has seen a retrace begin: a frame wait.
+            StatusBit3Seen = true;
+            machine::WaitUntilTime(now, false);
+            machine::Present(false);
+        }
+        return value;
+    }
+    if (StatusBit3Seen || now - LastPortRead > 100) ClearRunStart = now;
+    StatusBit3Seen = false;
+    LastPortRead = now;
+    if (!virtualClock && now - ClearRunStart > 1000) {
+        // Polling for the retrace on a real clock: sleep until shortly before it rather than
+        // spin through the frame, then poll the last stretch.
+        std::uint64_t next = machine::FrameStart(machine::FrameOf(now) + 1);
+        if (next > now + 400) {
+            machine::WaitUntilTime(next - 300, false);
+            LastPortRead = machine::Now();
+        }
+    }
+    return value;
+}
+
+void DisableInterrupts() {}
+void EnableInterrupts() {}
+
+void WaitVerticalRetrace()
+{
+    machine::CheckSignal();
+    std::uint64_t next = machine::FrameStart(machine::FrameOf(machine::Now()) + 1);
+    machine::WaitUntilTime(next, false);
+    machine::CheckSignal();
+    // Port reads right after this see the retrace that has just begun, not a new one.
+    StatusBit3Seen = true;
+    machine::Present(false);
+}
+
+CursorState Cursor()
+{
+    return Crt;
+}
+
+namespace {
+
+// The machine is in its start state before anything else runs.
+[[maybe_unused]] const bool MachineReady = (SetAdapter(Adapter::Vga), true);
+
+}  // namespace

@@ -1,0 +1,604 @@
+// The terminal backend: the emulated text screen and keyboard on a real terminal. Raw mode with
+// the line discipline's signals kept, the alternate screen while running, and the terminal put
+// back exactly as it was on every way out.
+#include "platform/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/tiocl.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/display/cursor_shape.h"
+#include "platform/display/frame_clock.h"
+#include "platform/display/write_all.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+using terminal::OutputBuffer;
+using terminal::TerminalBackend;
+
+std::uint64_t MonotonicMicroseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+using display::WriteAll;
+
+void SinkToFd(void* context, const char* bytes, std::size_t count)
+{
+    WriteAll(static_cast<int>(reinterpret_cast<std::intptr_t>(context)), bytes, count);
+}
+
+void* FdContext(int fd)
+{
+    return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
+}
+
+KeyModifiers LinuxConsoleModifiers(void*)
+{
+    KeyModifiers m;
+#if defined(__linux__)
+    char state = TIOCL_GETSHIFTSTATE;
+    if (::ioctl(0, TIOCLINUX, &state) == 0) {
+        m.Shift = state & (1 << 0);
+        m.Ctrl = state & (1 << 2);
+        m.Alt = state & (1 << 3);
+    }
+#endif
+    return m;
+}
+
+// The one backend the signal handlers act on.
+std::atomic<TerminalBackend*> Active{nullptr};
+volatile sig_atomic_t ResizePending = 0;
+volatile sig_atomic_t RepaintPending = 0;
+
+void OnWindowChange(int);
+void OnStop(int);
+void OnContinue(int);
+void OnFatal(int);
+void AtExit();
+
+constexpr int OwnSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+}  // namespace
+
+namespace terminal {
+
+TerminalBackend::TerminalBackend() : out_(&SinkToFd, FdContext(1)) {}
+
+TerminalBackend::~TerminalBackend()
+{
+    Restore(false);
+}
+
+void TerminalBackend::Start()
+{
+    const char* term = std::getenv("TERM");
+    bool utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    renderer_ = std::make_unique<ScreenRenderer>(
+        ColourModeFor(term, std::getenv("COLORTERM")), utf8);
+    decoder_ = std::make_unique<KeyDecoder>(term, utf8);
+    // The Linux console has its own cursor-shape sequence and no DECSCUSR.
+    linuxConsole_ = term && std::strncmp(term, "linux", 5) == 0;
+    renderer_->SetLinuxCursorShapes(linuxConsole_);
+    zero_ = MonotonicMicroseconds();
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+
+    ::tcgetattr(0, &saved_);
+    raw_ = saved_;
+    raw_.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
+    raw_.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));  // ISIG stays
+    raw_.c_cc[VMIN] = 1;
+    raw_.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &raw_);
+
+#if defined(__linux__)
+    char state = TIOCL_GETSHIFTSTATE;
+    if (::ioctl(0, TIOCLINUX, &state) == 0) decoder_->SetModifierReader(&LinuxConsoleModifiers, nullptr);
+#endif
+
+    // Where the cursor stands on the user's screen: the program starts there.
+    int startColumn = 1, startRow = 1;
+    QueryCursorPosition(startColumn, startRow);
+    startColumn_ = startColumn;
+    startRow_ = startRow;
+
+    lastFrame_.assign(ScreenColumns * 50 * 2, 0);
+    for (std::size_t i = 0; i < lastFrame_.size(); i += 2) {
+        lastFrame_[i] = ' ';
+        lastFrame_[i + 1] = 7;
+    }
+
+    // Standard error would land on the emulated screen: hold it until the end.
+    if (::isatty(2)) {
+        heldErrors_ = ::memfd_create("zolta-stderr", MFD_CLOEXEC);
+        if (heldErrors_ >= 0) savedStderr_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (heldErrors_ < 0 || savedStderr_ < 0) {
+            if (heldErrors_ >= 0) ::close(heldErrors_);
+            heldErrors_ = -1;
+        }
+    }
+
+    Active.store(this);
+    InstallHandlers();
+    std::atexit(&AtExit);
+
+    Enter();
+    ReadSize();
+    active_ = true;
+    PlaceCursor(std::min(startColumn, ScreenColumns), std::min(startRow, 25));
+}
+
+std::uint64_t TerminalBackend::NowMicroseconds()
+{
+    return MonotonicMicroseconds() - zero_;
+}
+
+void TerminalBackend::WaitUntil(std::uint64_t deadline, bool wakeOnKey)
+{
+    // One ppoll per round: it returns at once for input that is already there, so an idle
+    // program costs a wake-up per wait and nothing more.
+    for (;;) {
+        Service();
+        if (TerminationRequested() || stopping_.load()) return;
+        std::uint64_t now = NowMicroseconds();
+        std::uint64_t wake = std::min({deadline, nextBlink_, DecoderDeadline()});
+        std::uint64_t wait = wake > now ? wake - now : 0;
+        pollfd fds[3];
+        int n = 0, input = -1, woken = -1;
+        if (!inputGone_) {
+            input = n;
+            fds[n++] = {0, POLLIN, 0};
+        }
+        if (wake_[0] >= 0) {
+            woken = n;
+            fds[n++] = {wake_[0], POLLIN, 0};
+        }
+        if (int t = TerminationDescriptor(); t >= 0) fds[n++] = {t, POLLIN, 0};
+        timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
+        bool forever = wake == ~std::uint64_t{0};
+        int ready = ::ppoll(fds, static_cast<nfds_t>(n), forever ? nullptr : &ts, nullptr);
+        if (ready > 0 && woken >= 0 && fds[woken].revents) {
+            char drain[64];
+            while (::read(wake_[0], drain, sizeof drain) > 0) {
+            }
+        }
+        bool readable = ready > 0 && input >= 0 && fds[input].revents;
+        lastInputCheck_ = NowMicroseconds();
+        bool typed = ReadInput(readable ? KnownReadable : DecodeOnly);
+        if (wakeOnKey && typed) return;
+        if (NowMicroseconds() >= deadline) return;
+    }
+}
+
+void TerminalBackend::PollInput()
+{
+    Service();
+    // A wait has just looked (or another poll did, within the millisecond): what is there
+    // is decoded without asking the terminal again, which halves the cost of a program
+    // that polls and sleeps a millisecond at a time. Nothing is lost; at worst a key shows
+    // up one millisecond later.
+    std::uint64_t now = NowMicroseconds();
+    if (now - lastInputCheck_ < 1000) {
+        ReadInput(DecodeOnly);
+        return;
+    }
+    lastInputCheck_ = now;
+    ReadInput(0);
+}
+
+void TerminalBackend::Present()
+{
+    if (stopping_.load() || !active_) return;
+    std::lock_guard<std::mutex> lock(outputLock_);
+    if (stopping_.load()) return;
+    rows_ = ScreenRows();
+    monochrome_ = CurrentAdapter() == Adapter::Monochrome;
+    std::memcpy(lastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * rows_ * 2));
+    CursorState cursor = Cursor();
+    cursorColumn_ = cursor.Column;
+    cursorRow_ = cursor.Row;
+    cursorVisible_ = CursorVisible();
+    cursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
+    DrawLocked();
+}
+
+void TerminalBackend::Beep()
+{
+    if (stopping_.load() || !entered_) return;
+    std::lock_guard<std::mutex> lock(outputLock_);
+    out_.Put('\a');
+    out_.Flush();
+}
+
+void TerminalBackend::Shutdown(ShutdownReason reason, int exitCode)
+{
+    (void)exitCode;
+    // The last screen is reprinted for the program's own endings; after a signal the user
+    // gets the terminal back as it was.
+    Restore(reason != ShutdownReason::Signal);
+}
+
+void TerminalBackend::Leave()
+{
+    if (!entered_) return;
+    entered_ = 0;
+    OutputBuffer out(&SinkToFd, FdContext(1));
+    // ESC first: it ends any sequence a frame was in the middle of.
+    out.Put(LeaveSequence());
+    out.Flush();
+    ::tcsetattr(0, TCSANOW, &saved_);
+    ReleaseErrors();
+}
+
+void TerminalBackend::Enter()
+{
+    if (entered_) {
+        ::tcsetattr(0, TCSANOW, &raw_);  // the shell may have put its own settings back
+        RepaintPending = 1;
+        Wake();
+        return;
+    }
+    ::tcsetattr(0, TCSANOW, &raw_);
+    HoldErrors();
+    WriteAll(1, "\x1b[?1049h\x1b[?7l\x1b[?25l", 19);
+    entered_ = 1;
+    RepaintPending = 1;
+    Wake();
+}
+
+const char* TerminalBackend::LeaveSequence() const
+{
+    return linuxConsole_ ? "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l"
+                         : "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+}
+
+void TerminalBackend::PutSizeBack()
+{
+    if (!resized_) return;
+    OutputBuffer out(&SinkToFd, FdContext(1));
+    PutSizeRequest(out, originalRows_, originalColumns_);
+    out.Flush();
+}
+
+bool TerminalBackend::Foreground() const
+{
+    return ::tcgetpgrp(0) == ::getpgrp();
+}
+
+bool TerminalBackend::Running() const
+{
+    return active_ && !stopping_.load();
+}
+
+void TerminalBackend::Wake()
+{
+    if (wake_[1] >= 0) {
+        char b = 1;
+        ssize_t ignored = ::write(wake_[1], &b, 1);
+        (void)ignored;
+    }
+}
+
+void TerminalBackend::Restore(bool full)
+{
+    if (restored_.exchange(true)) return;
+    if (Active.load() != this) return;
+    stopping_.store(true);
+    // A frame being written on the main thread finishes first (the signal watcher may be
+    // the caller); one stuck on a blocked terminal is not waited for long.
+    bool locked = false;
+    for (int i = 0; i < 300 && !(locked = outputLock_.try_lock()); ++i) {
+        timespec ms{0, 1'000'000};
+        ::nanosleep(&ms, nullptr);
+    }
+    OutputBuffer out(&SinkToFd, FdContext(1));
+    if (entered_) {
+        out.Put(LeaveSequence());
+        entered_ = 0;
+    }
+    if (resized_) PutSizeRequest(out, originalRows_, originalColumns_);
+    out.Flush();
+    ::tcsetattr(0, TCSANOW, &saved_);
+    if (full && renderer_) {
+        // What the program drew stays readable, as it would on DOS. Blank rows above the
+        // place where it started stand for the user's own lines, which are still there.
+        auto blankRow = [&](int r) {
+            for (int c = 0; c < ScreenColumns; ++c) {
+                std::uint8_t ch = lastFrame_[(static_cast<std::size_t>(r) * ScreenColumns + c) * 2];
+                if (ch != 0 && ch != ' ' && ch != 255) return false;
+            }
+            return true;
+        };
+        int first = 0;
+        while (first < rows_ && first < startRow_ - 1 && blankRow(first)) ++first;
+        bool any = false;
+        for (int r = first; r < rows_ && !any; ++r) any = !blankRow(r);
+        if (any) {
+            if (startColumn_ > 1) out.Put("\r\n");
+            WriteFinalScreen(*renderer_, lastFrame_.data() + static_cast<std::size_t>(first) * ScreenColumns * 2,
+                                       rows_ - first, monochrome_, out);
+            out.Flush();
+        }
+    }
+    ReleaseErrors();
+    RestoreHandlers();
+    Active.store(nullptr);
+    if (locked) outputLock_.unlock();
+}
+
+void TerminalBackend::InstallHandlers()
+{
+    struct sigaction action{};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = &OnWindowChange;
+    sigaction(SIGWINCH, &action, &previous_[0]);
+    action.sa_handler = &OnStop;
+    sigaction(SIGTSTP, &action, &previous_[1]);
+    action.sa_handler = &OnContinue;
+    sigaction(SIGCONT, &action, &previous_[2]);
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+        struct sigaction old{};
+        sigaction(FatalSignals[i], nullptr, &old);
+        if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;  // someone else's
+        struct sigaction fatal{};
+        sigemptyset(&fatal.sa_mask);
+        fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+        fatal.sa_handler = &OnFatal;
+        sigaction(FatalSignals[i], &fatal, nullptr);
+        fatalInstalled_[i] = true;
+    }
+}
+
+void TerminalBackend::RestoreHandlers()
+{
+    for (std::size_t i = 0; i < std::size(OwnSignals); ++i) sigaction(OwnSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(FatalSignals); ++i)
+        if (fatalInstalled_[i]) signal(FatalSignals[i], SIG_DFL);
+}
+
+void TerminalBackend::HoldErrors()
+{
+    if (heldErrors_ >= 0) ::dup2(heldErrors_, 2);
+}
+
+void TerminalBackend::ReleaseErrors()
+{
+    if (heldErrors_ < 0) return;
+    ::dup2(savedStderr_, 2);
+    struct stat st{};
+    if (::fstat(heldErrors_, &st) != 0) return;
+    char buffer[4096];
+    while (heldShown_ < st.st_size) {
+        ssize_t n = ::pread(heldErrors_, buffer, sizeof buffer, heldShown_);
+        if (n <= 0) break;
+        WriteAll(2, buffer, static_cast<std::size_t>(n));
+        heldShown_ += n;
+    }
+}
+
+void TerminalBackend::PutSizeRequest(OutputBuffer& out, int rows, int columns)
+{
+    out.Put("\x1b[8;");
+    out.PutNumber(static_cast<unsigned>(rows));
+    out.Put(';');
+    out.PutNumber(static_cast<unsigned>(columns));
+    out.Put('t');
+}
+
+void TerminalBackend::QueryCursorPosition(int& column, int& row)
+{
+    decoder_->ExpectPositionReport();
+    WriteAll(1, "\x1b[6n", 4);
+    std::uint64_t end = NowMicroseconds() + 250'000;
+    for (;;) {
+        int r = 0, c = 0;
+        if (decoder_->TakePositionReport(r, c)) {
+            if (r >= 1 && c >= 1) {
+                row = r;
+                column = c;
+            }
+            return;
+        }
+        std::uint64_t now = NowMicroseconds();
+        if (now >= end || inputGone_) return;
+        ReadInput(static_cast<int>((end - now) / 1000 + 1));
+    }
+}
+
+std::uint64_t TerminalBackend::DecoderDeadline() const
+{
+    std::uint64_t d = decoder_->PendingDeadline();
+    return d == ~std::uint64_t{0} ? d : d - zero_;
+}
+
+bool TerminalBackend::ReadInput(int timeoutMs)
+{
+    if (!inputGone_ && timeoutMs != DecodeOnly) {
+        pollfd p{0, POLLIN, 0};
+        if (timeoutMs == KnownReadable || ::poll(&p, 1, timeoutMs) > 0) {
+            std::uint8_t buffer[4096];
+            for (;;) {
+                ssize_t n = ::read(0, buffer, sizeof buffer);
+                if (n > 0) {
+                    decoder_->Feed(buffer, static_cast<std::size_t>(n), MonotonicMicroseconds());
+                    pollfd again{0, POLLIN, 0};
+                    if (static_cast<std::size_t>(n) == sizeof buffer && ::poll(&again, 1, 0) > 0) continue;
+                    break;
+                }
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+                // End of file or EIO: the terminal has hung up. End as a hang-up does.
+                inputGone_ = true;
+                ::kill(::getpid(), SIGHUP);
+                break;
+            }
+        }
+    }
+    keys_.clear();
+    decoder_->Decode(MonotonicMicroseconds(), keys_);
+    if (keys_.empty()) return false;
+    PushKeyBytes(keys_.data(), keys_.size());
+    return true;
+}
+
+void TerminalBackend::ReadSize()
+{
+    winsize ws{};
+    int columns = 80, rows = 25;
+    if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        columns = ws.ws_col;
+        rows = ws.ws_row;
+    }
+    termColumns_ = columns;
+    termRows_ = rows;
+    renderer_->SetTerminalSize(columns, rows);
+}
+
+void TerminalBackend::Service()
+{
+    if (!active_ || stopping_.load()) return;
+    bool resize = ResizePending, repaint = RepaintPending;
+    bool blink = NowMicroseconds() >= nextBlink_;
+    if (!resize && !repaint && !blink) return;
+    std::lock_guard<std::mutex> lock(outputLock_);
+    if (stopping_.load() || !entered_) return;
+    if (resize) {
+        ResizePending = 0;
+        ReadSize();
+        renderer_->Invalidate();
+    }
+    if (repaint) {
+        RepaintPending = 0;
+        renderer_->Invalidate();
+    }
+    DrawLocked();
+}
+
+void TerminalBackend::DrawLocked()
+{
+    if (!entered_) return;
+    if (RepaintPending) {
+        RepaintPending = 0;
+        renderer_->Invalidate();
+    }
+    // A terminal too small for the mode is asked to grow once per size it needs; the
+    // size it had is put back at the end.
+    if ((termColumns_ < ScreenColumns || termRows_ < rows_) && requestedRows_ != rows_) {
+        if (!resized_) {
+            originalColumns_ = termColumns_;
+            originalRows_ = termRows_;
+            resized_ = true;
+        }
+        requestedRows_ = rows_;
+        PutSizeRequest(out_, std::max(termRows_, rows_), std::max(termColumns_, ScreenColumns));
+    }
+    std::uint64_t now = NowMicroseconds();
+    Frame frame;
+    frame.Cells = lastFrame_.data();
+    frame.Rows = rows_;
+    frame.Monochrome = monochrome_;
+    frame.BlinkOn = display::CellBlinkOnAt(now);
+    frame.CursorColumn = cursorColumn_;
+    frame.CursorRow = cursorRow_;
+    frame.CursorVisible = cursorVisible_;
+    frame.CursorUnderline = cursorUnderline_;
+    renderer_->Draw(frame, out_);
+    out_.Flush();
+    nextBlink_ = renderer_->HasBlinkingCells() ? display::NextCellBlinkChange(now) : ~std::uint64_t{0};
+}
+
+}  // namespace terminal
+
+namespace {
+
+void OnWindowChange(int)
+{
+    int saved = errno;
+    ResizePending = 1;
+    if (TerminalBackend* b = Active.load()) b->Wake();
+    errno = saved;
+}
+
+void OnStop(int)
+{
+    int saved = errno;
+    TerminalBackend* b = Active.load();
+    if (b && b->Running()) b->Leave();
+    // Stop for real with the default action; execution goes on here after SIGCONT (or at once
+    // when the process group is orphaned and the stop is discarded).
+    struct sigaction dfl{}, ours{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    if (b && b->Running() && b->Foreground()) b->Enter();
+    errno = saved;
+}
+
+void OnContinue(int)
+{
+    int saved = errno;
+    TerminalBackend* b = Active.load();
+    // In the background the terminal is not ours to change; fg sends SIGCONT again.
+    if (b && b->Running() && b->Foreground()) b->Enter();
+    errno = saved;
+}
+
+void OnFatal(int signalNumber)
+{
+    if (TerminalBackend* b = Active.load()) {
+        b->Leave();
+        b->PutSizeBack();
+    }
+    // SA_RESETHAND has put the default action back: the signal ends the program as it would have.
+    raise(signalNumber);
+}
+
+void AtExit()
+{
+    if (TerminalBackend* b = Active.load()) b->Restore(true);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateTerminalBackend(std::string& why)
+{
+    if (!::isatty(0) || !::isatty(1)) {
+        why = "standard input and output are not both terminals";
+        return nullptr;
+    }
+    const char* term = std::getenv("TERM");
+    if (term && std::strcmp(term, "dumb") == 0) {
+        why = "the terminal (TERM=dumb) cannot place the cursor";
+        return nullptr;
+    }
+    return std::make_unique<TerminalBackend>();
+}

@@ -1,0 +1,124 @@
+// The terminal backend: the emulated text screen and keyboard on a real terminal. Raw mode with
+// the line discipline's signals kept, the alternate screen while running, and the terminal put
+// back exactly as it was on every way out. Only the backend choice makes one.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <atomic>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_output.h"
+
+// nullptr, with the reason in why, when standard input and output are not both a terminal that
+// can place the cursor.
+std::unique_ptr<Backend> CreateTerminalBackend(std::string& why);
+
+namespace terminal {
+
+class TerminalBackend final : public Backend {
+public:
+    TerminalBackend();
+    ~TerminalBackend() override;
+
+    const char* Name() const override { return "terminal"; }
+    // Raw mode, the alternate screen, standard error held, the signal handlers; the program
+    // starts where the user's cursor stood.
+    void Start() override;
+    std::uint64_t NowMicroseconds() override;
+    void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override;
+    void PollInput() override;
+    void Present() override;
+    void Beep() override;
+    void Shutdown(ShutdownReason reason, int exitCode) override;
+
+    // --- called from the signal handlers ------------------------------------------------------
+
+    // Leaves the alternate screen and raw mode (for a suspend or a fatal signal). Only
+    // async-signal-safe calls.
+    void Leave();
+    // Back into raw mode and the alternate screen after a resume, with a full repaint to come.
+    void Enter();
+    // Asks for the terminal's own size again if the program had it grown. Async-signal-safe.
+    void PutSizeBack();
+    bool Foreground() const;
+    bool Running() const;
+    // Makes a wait return to look at what the handlers noted.
+    void Wake();
+    // Puts the terminal back. full: the normal end, with the final screen printed.
+    void Restore(bool full);
+
+private:
+    // The signals whose default action dumps core: the terminal is put back in the handler
+    // itself and the signal then takes its course (a fault cannot wait for the machine's next
+    // poll point).
+    static constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGXCPU, SIGSYS};
+
+    static constexpr int DecodeOnly = -1;     // decodes what has come already
+    static constexpr int KnownReadable = -2;  // reads without asking poll first
+
+    const char* LeaveSequence() const;
+    void InstallHandlers();
+    void RestoreHandlers();
+    void HoldErrors();
+    // Standard error back on the terminal, with what was held written out.
+    void ReleaseErrors();
+    static void PutSizeRequest(OutputBuffer& out, int rows, int columns);
+    void QueryCursorPosition(int& column, int& row);
+    std::uint64_t DecoderDeadline() const;
+    // Reads what the terminal sent (waiting up to timeoutMs for it) and queues the keys.
+    // Returns whether any key bytes were queued.
+    bool ReadInput(int timeoutMs);
+    void ReadSize();
+    // Resizes and repaints that the signal handlers asked for, and the blink.
+    void Service();
+    void DrawLocked();
+
+    OutputBuffer out_;
+    std::unique_ptr<ScreenRenderer> renderer_;
+    std::unique_ptr<KeyDecoder> decoder_;
+    std::vector<std::uint8_t> keys_;
+    std::mutex outputLock_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> restored_{false};
+    bool active_ = false;
+    volatile sig_atomic_t entered_ = 0;
+    bool inputGone_ = false;
+    std::uint64_t lastInputCheck_ = 0;
+    bool linuxConsole_ = false;
+
+    termios saved_{};
+    termios raw_{};
+    std::uint64_t zero_ = 0;
+    int wake_[2] = {-1, -1};
+    struct sigaction previous_[3] = {};
+    bool fatalInstalled_[std::size(FatalSignals)] = {};
+
+    int heldErrors_ = -1;
+    int savedStderr_ = -1;
+    off_t heldShown_ = 0;
+
+    std::vector<std::uint8_t> lastFrame_;
+    int rows_ = 25;
+    bool monochrome_ = false;
+    int cursorColumn_ = 1, cursorRow_ = 1;
+    bool cursorVisible_ = true, cursorUnderline_ = true;
+    std::uint64_t nextBlink_ = ~std::uint64_t{0};
+
+    int startColumn_ = 1, startRow_ = 1;
+    int termColumns_ = 80, termRows_ = 25;
+    bool resized_ = false;
+    int originalColumns_ = 0, originalRows_ = 0;
+    int requestedRows_ = 0;
+};
+
+}  // namespace terminal

@@ -1,0 +1,80 @@
+// The terminal backend's keyboard half: splits the bytes a terminal sends into keys, decodes
+// them through libtermkey (and a small table of sequences it does not know) and hands back the
+// DOS key bytes, in the order the keys were typed. What is no key (a terminal's answers,
+// malformed or over-long sequences) is taken whole and dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/keys.h"
+
+struct TermKey;
+
+namespace terminal {
+
+// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
+constexpr std::uint64_t EscWaitMicroseconds = 35'000;
+
+class KeyDecoder {
+public:
+    // term names the terminal type for libtermkey's terminfo; utf8 says how characters come.
+    KeyDecoder(const char* term, bool utf8);
+    ~KeyDecoder();
+    KeyDecoder(const KeyDecoder&) = delete;
+    KeyDecoder& operator=(const KeyDecoder&) = delete;
+
+    // Bytes read from the terminal at a time (microseconds on any steady clock).
+    void Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now);
+
+    // Decodes every complete key; an incomplete sequence that has waited EscWaitMicroseconds
+    // is taken as it stands (a lone ESC is the Esc key). Appends DOS key bytes to keys.
+    void Decode(std::uint64_t now, std::vector<std::uint8_t>& keys);
+
+    // When an incomplete sequence will be taken as it stands (~0 when none waits).
+    std::uint64_t PendingDeadline() const;
+
+    // A cursor position report is expected (the answer to CSI 6 n); it is taken out of the
+    // input instead of being read as a key.
+    void ExpectPositionReport() { expectReport_ = true; }
+    bool TakePositionReport(int& row, int& column);
+
+    // On the Linux console the arrows carry no modifiers: this reads the Shift/Ctrl/Alt state
+    // instead (TIOCLINUX), asked when a cursor key is decoded.
+    using ModifierReader = KeyModifiers (*)(void* context);
+    void SetModifierReader(ModifierReader reader, void* context)
+    {
+        modifierReader_ = reader;
+        modifierContext_ = context;
+    }
+
+private:
+    // Drops bytes of an over-long sequence whose start was dropped already; returns how many.
+    std::size_t SkipRest(const std::uint8_t* bytes, std::size_t count, bool force);
+    void DecodeToken(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& keys);
+    void EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
+    void EmitChar(char32_t ch, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
+
+    TermKey* termkey_ = nullptr;
+    bool utf8_;
+    std::string pending_;
+    std::uint64_t pendingSince_ = 0;
+    std::uint64_t lastFeed_ = 0;
+    // The rest of a sequence too long for any key is dropped as it comes, while it comes without
+    // a pause (a wait that runs out since skipLast_).
+    enum class Skip : std::uint8_t { None, ControlSequence, String, OscString };
+    Skip skip_ = Skip::None;
+    std::uint64_t skipLast_ = 0;
+    bool expectReport_ = false;
+    bool haveReport_ = false;
+    int reportRow_ = 0, reportColumn_ = 0;
+    ModifierReader modifierReader_ = nullptr;
+    void* modifierContext_ = nullptr;
+};
+
+// The code page 437 byte of a character typed as Unicode (128-255), 0 when it has none.
+std::uint8_t Cp437OfUnicode(char32_t ch);
+
+}  // namespace terminal

@@ -1,0 +1,444 @@
+#include "platform/terminal/terminal_output.h"
+
+#include <cstring>
+
+#include "platform/backend/tables.h"
+#include "platform/display/attribute.h"
+#include "platform/display/colour_order.h"
+#include "platform/display/utf8.h"
+
+namespace terminal {
+
+namespace {
+
+bool ContainsNoCase(const char* text, const char* word)
+{
+    if (!text) return false;
+    std::size_t n = std::strlen(word);
+    for (const char* p = text; *p; ++p) {
+        std::size_t i = 0;
+        while (i < n && p[i] && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+// Screen-memory characters that show nothing.
+bool BlankChar(std::uint8_t ch)
+{
+    return ch == 0 || ch == ' ' || ch == 255;
+}
+
+// The 128 upper code page 437 characters as ASCII: letters without their accents, box lines as
+// - | + =, shades and blocks as : % #.
+constexpr char UpperAscii[] =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--%%!<>"
+    ":%#|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+constexpr char LowAscii[] = " oo****.#o#mfdd*><|!PS_|^v><L-^v";
+
+}  // namespace
+
+ColourMode ColourModeFor(const char* term, const char* colorterm)
+{
+    if (ContainsNoCase(colorterm, "truecolor") || ContainsNoCase(colorterm, "24bit")) return ColourMode::TrueColour;
+    if (ContainsNoCase(term, "256color")) return ColourMode::Xterm256;
+    return ColourMode::Ansi16;
+}
+
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang)
+{
+    const char* locale = nullptr;
+    for (const char* candidate : {lcAll, lcCtype, lang}) {
+        if (candidate && *candidate) {
+            locale = candidate;
+            break;
+        }
+    }
+    return ContainsNoCase(locale, "utf-8") || ContainsNoCase(locale, "utf8");
+}
+
+std::uint8_t Xterm256Of(int vgaColour)
+{
+    std::uint32_t rgb = VgaPalette[static_cast<std::size_t>(vgaColour & 15)];
+    int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
+    static constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
+    int best = 16;
+    long bestDistance = -1;
+    auto consider = [&](int index, int cr, int cg, int cb) {
+        long d = static_cast<long>(cr - r) * (cr - r) + static_cast<long>(cg - g) * (cg - g) +
+                 static_cast<long>(cb - b) * (cb - b);
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = index;
+        }
+    };
+    for (int i = 0; i < 216; ++i) consider(16 + i, Levels[i / 36], Levels[i / 6 % 6], Levels[i % 6]);
+    for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+    return static_cast<std::uint8_t>(best);
+}
+
+char AsciiOf(std::uint8_t ch)
+{
+    if (ch < 32) return LowAscii[ch];
+    if (ch == 127) return '^';
+    if (ch < 127) return static_cast<char>(ch);
+    return UpperAscii[ch - 128];
+}
+
+// --- output buffer ----------------------------------------------------------------------------
+
+void OutputBuffer::Put(const char* text)
+{
+    while (*text) Put(*text++);
+}
+
+void OutputBuffer::Put(const char* bytes, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) Put(bytes[i]);
+}
+
+void OutputBuffer::PutNumber(unsigned value)
+{
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    while (n > 0) Put(digits[--n]);
+}
+
+void OutputBuffer::PutUtf8(char32_t c)
+{
+    char bytes[display::MaxUtf8Bytes];
+    Put(bytes, display::EncodeUtf8(c, bytes));
+}
+
+void OutputBuffer::Flush()
+{
+    if (used_ == 0) return;
+    if (sink_) sink_(context_, data_, used_);
+    written_ += used_;
+    used_ = 0;
+}
+
+// --- looks ------------------------------------------------------------------------------------
+
+CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn)
+{
+    const display::CellColours colours = display::ColoursOf(attribute, monochrome, blinkOn);
+    return {colours.GlyphShown ? ch : std::uint8_t{' '}, colours.Foreground, colours.Background, colours.Underline};
+}
+
+// --- renderer ---------------------------------------------------------------------------------
+
+void ScreenRenderer::SetTerminalSize(int columns, int rows)
+{
+    if (columns < 1) columns = 1;
+    if (rows < 1) rows = 1;
+    if (columns != termColumns_ || rows != termRows_) valid_ = false;
+    termColumns_ = columns;
+    termRows_ = rows;
+}
+
+void ScreenRenderer::Invalidate()
+{
+    valid_ = false;
+    penKnown_ = false;
+    cursorColumn_ = cursorRow_ = -1;
+    cursorVisible_ = -1;
+    cursorShape_ = -1;
+}
+
+void ScreenRenderer::NoticeText(int needColumns, int needRows, int haveColumns, int haveRows, char* text,
+                                std::size_t size)
+{
+    // Kept free of printf so that it can be built anywhere.
+    char buffer[160];
+    std::size_t n = 0;
+    auto add = [&](const char* s) {
+        while (*s && n + 1 < sizeof buffer) buffer[n++] = *s++;
+    };
+    auto number = [&](int v) {
+        char d[12];
+        int k = 0;
+        do {
+            d[k++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v && k < 11);
+        while (k > 0 && n + 1 < sizeof buffer) buffer[n++] = d[--k];
+    };
+    add(" Terminal too small: ");
+    number(haveColumns);
+    add("x");
+    number(haveRows);
+    add(", needs ");
+    number(needColumns);
+    add("x");
+    number(needRows);
+    add(" - please enlarge it ");
+    buffer[n] = 0;
+    std::size_t copy = n < size - 1 ? n : size - 1;
+    std::memcpy(text, buffer, copy);
+    text[copy] = 0;
+}
+
+void ScreenRenderer::MoveTo(int column, int row, OutputBuffer& out)
+{
+    if (cursorRow_ == row && cursorColumn_ == column) return;
+    out.Put("\x1b[");
+    if (cursorRow_ == row && cursorColumn_ >= 0) {
+        out.PutNumber(static_cast<unsigned>(column + 1));
+        out.Put('G');
+    } else {
+        out.PutNumber(static_cast<unsigned>(row + 1));
+        if (column > 0) {
+            out.Put(';');
+            out.PutNumber(static_cast<unsigned>(column + 1));
+        }
+        out.Put('H');
+    }
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void ScreenRenderer::PutColour(bool foreground, int vga, OutputBuffer& out, bool& first) const
+{
+    if (!first) out.Put(';');
+    first = false;
+    switch (colours_) {
+    case ColourMode::TrueColour: {
+        std::uint32_t rgb = VgaPalette[static_cast<std::size_t>(vga & 15)];
+        out.Put(foreground ? "38;2;" : "48;2;");
+        out.PutNumber(rgb >> 16 & 0xFF);
+        out.Put(';');
+        out.PutNumber(rgb >> 8 & 0xFF);
+        out.Put(';');
+        out.PutNumber(rgb & 0xFF);
+        break;
+    }
+    case ColourMode::Xterm256:
+        out.Put(foreground ? "38;5;" : "48;5;");
+        out.PutNumber(Xterm256Of(vga));
+        break;
+    case ColourMode::Ansi16:
+        out.PutNumber(static_cast<unsigned>((foreground ? 30 : 40) + display::AnsiColourOf(vga)));
+        break;
+    }
+}
+
+void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out) const
+{
+    out.Put("\x1b[0");
+    bool first = false;
+    if (colours_ == ColourMode::Ansi16 && look.Foreground >= 8) out.Put(";1");
+    PutColour(true, look.Foreground, out, first);
+    PutColour(false, look.Background, out, first);
+    if (look.Underline) out.Put(";4");
+    out.Put('m');
+}
+
+void ScreenRenderer::SetStyle(const CellLook& look, OutputBuffer& out)
+{
+    if (!penKnown_) {
+        PutFullStyle(look, out);
+        pen_ = look;
+        penKnown_ = true;
+        return;
+    }
+    bool fg = look.Foreground != pen_.Foreground, bg = look.Background != pen_.Background,
+         ul = look.Underline != pen_.Underline;
+    if (!fg && !bg && !ul) return;
+    out.Put("\x1b[");
+    bool first = true;
+    if (fg) {
+        if (colours_ == ColourMode::Ansi16) {
+            bool bright = look.Foreground >= 8, wasBright = pen_.Foreground >= 8;
+            if (bright != wasBright) {
+                out.Put(bright ? "1" : "22");
+                first = false;
+            }
+            if ((look.Foreground & 7) != (pen_.Foreground & 7)) PutColour(true, look.Foreground, out, first);
+        } else {
+            PutColour(true, look.Foreground, out, first);
+        }
+    }
+    if (bg) PutColour(false, look.Background, out, first);
+    if (ul) {
+        if (!first) out.Put(';');
+        out.Put(look.Underline ? "4" : "24");
+    }
+    out.Put('m');
+    pen_ = look;
+}
+
+void ScreenRenderer::PutGlyph(std::uint8_t ch, OutputBuffer& out) const
+{
+    if (!utf8_) {
+        out.Put(AsciiOf(ch));
+        return;
+    }
+    char32_t c = Cp437ToUnicode[ch];
+    // The table holds no control characters; a wrong entry must still never reach the terminal
+    // as one.
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = U'?';
+    out.PutUtf8(c);
+}
+
+void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
+{
+    const int rows = frame.Rows;
+    tooSmall_ = termColumns_ < ScreenColumns || termRows_ < rows;
+    const int visibleColumns = termColumns_ < ScreenColumns ? termColumns_ : ScreenColumns;
+    int visibleRows = tooSmall_ ? termRows_ - 1 : rows;
+    if (visibleRows > rows) visibleRows = rows;
+    if (visibleRows < 0) visibleRows = 0;
+
+    bool cursorHidden = false;
+    auto beginChange = [&] {
+        if (cursorVisible_ != 0 && !cursorHidden) {
+            // The cursor would flicker across the screen while the cells are written.
+            out.Put("\x1b[?25l");
+            cursorVisible_ = 0;
+            cursorHidden = true;
+        }
+    };
+
+    bool all = !valid_ || rows != shownRows_;
+    if (all) {
+        beginChange();
+        out.Put("\x1b[0m\x1b[H\x1b[2J");
+        penKnown_ = false;
+        cursorColumn_ = 0;
+        cursorRow_ = 0;
+    }
+
+    hasBlink_ = false;
+    for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
+        for (int c = 0; c < ScreenColumns; ++c)
+            if (row[c * 2 + 1] & 0x80) hasBlink_ = true;
+    }
+
+    CellLook looks[ScreenColumns];
+    for (int r = 0; r < visibleRows; ++r) {
+        const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
+        CellLook* shown = &shown_[static_cast<std::size_t>(r) * ScreenColumns];
+        for (int c = 0; c < visibleColumns; ++c) looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn);
+        auto changed = [&](int c) { return all || !(looks[c] == shown[c]); };
+        int c = 0;
+        while (c < visibleColumns) {
+            if (!changed(c)) {
+                ++c;
+                continue;
+            }
+            // A run of changed cells; short stretches of unchanged ones inside it are rewritten,
+            // which costs less than moving the cursor over them.
+            int last = c;
+            for (int j = c + 1; j < visibleColumns; ++j) {
+                if (changed(j))
+                    last = j;
+                else if (j - last > 3)
+                    break;
+            }
+            beginChange();
+            MoveTo(c, r, out);
+            for (int k = c; k <= last; ++k) {
+                SetStyle(looks[k], out);
+                PutGlyph(looks[k].Glyph, out);
+                shown[k] = looks[k];
+            }
+            if (last + 1 < termColumns_) {
+                cursorColumn_ = last + 1;
+            } else {
+                cursorColumn_ = -1;
+                cursorRow_ = -1;
+            }
+            c = last + 1;
+        }
+    }
+
+    if (all && tooSmall_) {
+        char text[160];
+        NoticeText(ScreenColumns, rows, termColumns_, termRows_, text, sizeof text);
+        std::size_t limit = static_cast<std::size_t>(termColumns_ > 1 ? termColumns_ - 1 : 1);
+        if (std::strlen(text) > limit) text[limit] = 0;
+        MoveTo(0, termRows_ - 1, out);
+        out.Put("\x1b[0;7m");
+        out.Put(text);
+        out.Put("\x1b[0m");
+        penKnown_ = false;
+        cursorColumn_ = -1;
+        cursorRow_ = -1;
+    }
+
+    valid_ = true;
+    shownRows_ = rows;
+
+    bool show = frame.CursorVisible && frame.CursorColumn >= 1 && frame.CursorColumn <= visibleColumns &&
+                frame.CursorRow >= 1 && frame.CursorRow <= visibleRows;
+    if (show) {
+        MoveTo(frame.CursorColumn - 1, frame.CursorRow - 1, out);
+        // DECSCUSR 3 and 1 blink, as the hardware cursor does; the Linux console's own codes
+        // are 2 (underline) and 6 (block).
+        int shape = linuxCursor_ ? (frame.CursorUnderline ? 2 : 6) : (frame.CursorUnderline ? 3 : 1);
+        if (shape != cursorShape_) {
+            out.Put(linuxCursor_ ? "\x1b[?" : "\x1b[");
+            out.PutNumber(static_cast<unsigned>(shape));
+            out.Put(linuxCursor_ ? "c" : " q");
+            cursorShape_ = shape;
+        }
+        if (cursorVisible_ != 1) {
+            out.Put("\x1b[?25h");
+            cursorVisible_ = 1;
+        }
+    } else if (cursorVisible_ != 0) {
+        out.Put("\x1b[?25l");
+        cursorVisible_ = 0;
+    }
+}
+
+void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells, int rows, bool monochrome,
+                      OutputBuffer& out)
+{
+    auto cell = [&](int r, int c) { return cells + (static_cast<std::size_t>(r) * ScreenColumns + c) * 2; };
+    int lastRow = -1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < ScreenColumns; ++c)
+            if (!BlankChar(cell(r, c)[0])) lastRow = r;
+    for (int r = 0; r <= lastRow; ++r) {
+        int lastColumn = -1;
+        for (int c = 0; c < ScreenColumns; ++c)
+            if (!BlankChar(cell(r, c)[0])) lastColumn = c;
+        bool styled = false;
+        CellLook pen;
+        for (int c = 0; c <= lastColumn; ++c) {
+            const std::uint8_t* p = cell(r, c);
+            TextAttribute attribute = static_cast<TextAttribute>(p[1] & 0x7F);
+            CellLook look = LookOf(p[0], attribute, monochrome, true);
+            bool plain = attribute == 7;
+            if (plain) {
+                if (styled) {
+                    out.Put("\x1b[0m");
+                    styled = false;
+                }
+            } else if (!styled || look.Foreground != pen.Foreground || look.Background != pen.Background ||
+                       look.Underline != pen.Underline) {
+                renderer.PutFullStyle(look, out);
+                styled = true;
+                pen = look;
+            }
+            renderer.PutGlyph(look.Glyph, out);
+        }
+        if (styled) out.Put("\x1b[0m");
+        out.Put("\r\n");
+    }
+}
+
+}  // namespace terminal

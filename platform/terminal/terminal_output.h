@@ -1,0 +1,145 @@
+// The terminal backend's drawing half: turns the emulated text screen into the bytes a terminal
+// needs to show it, writing only what changed since the last frame. Nothing here touches a
+// descriptor; the bytes go to whatever sink the output buffer was given.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pc/pc.h"
+
+namespace terminal {
+
+// How colours reach the terminal.
+enum class ColourMode : std::uint8_t {
+    TrueColour,  // the exact VGA palette as 24-bit SGR
+    Xterm256,    // the nearest colours of the xterm 256-colour cube and grey ramp
+    Ansi16,      // the 8 ANSI colours, bold for the bright foregrounds (the Linux console)
+};
+
+// COLORTERM "truecolor"/"24bit" wins; then a TERM naming 256 colours; else 16 colours.
+ColourMode ColourModeFor(const char* term, const char* colorterm);
+
+// Whether the locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+// The xterm-256 index nearest to a VGA colour (0-15), from the cube and the grey ramp only,
+// since a terminal's first 16 colours follow its theme.
+std::uint8_t Xterm256Of(int vgaColour);
+
+// A readable ASCII stand-in for a code page 437 character, for terminals without UTF-8.
+char AsciiOf(std::uint8_t ch);
+
+// A fixed buffer in front of a sink, so that drawing never allocates and can also run on the
+// way out of a signal.
+class OutputBuffer {
+public:
+    using Sink = void (*)(void* context, const char* bytes, std::size_t count);
+    OutputBuffer(Sink sink, void* context) : sink_(sink), context_(context) {}
+
+    void Put(char c)
+    {
+        if (used_ == sizeof data_) Flush();
+        data_[used_++] = c;
+    }
+    void Put(const char* text);
+    void Put(const char* bytes, std::size_t count);
+    void PutNumber(unsigned value);
+    void PutUtf8(char32_t codePoint);
+    void Flush();
+    std::uint64_t BytesWritten() const { return written_ + used_; }
+
+private:
+    Sink sink_;
+    void* context_;
+    std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
+    char data_[16384];
+};
+
+// What one cell looks like on the terminal once the adapter's meaning of its attribute (and the
+// blink phase) has been applied: colours as VGA colour numbers.
+struct CellLook {
+    std::uint8_t Glyph = ' ';
+    std::uint8_t Foreground = 7;
+    std::uint8_t Background = 0;
+    bool Underline = false;
+
+    bool operator==(const CellLook&) const = default;
+};
+
+// The cell as the adapter shows its attribute (display::ColoursOf) in the given blink phase; a
+// cell that shows only its background is a space.
+CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn);
+
+// One frame of the emulated display as the machine holds it.
+struct Frame {
+    const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
+    int Rows = 25;
+    bool Monochrome = false;
+    bool BlinkOn = true;
+    int CursorColumn = 1, CursorRow = 1;  // 1-based
+    bool CursorVisible = true;
+    bool CursorUnderline = true;  // else a block
+};
+
+class ScreenRenderer {
+public:
+    ScreenRenderer(ColourMode colours, bool utf8) : colours_(colours), utf8_(utf8) {}
+
+    // Cursor shapes as the Linux console takes them (CSI ? n c) instead of DECSCUSR.
+    void SetLinuxCursorShapes(bool on) { linuxCursor_ = on; }
+
+    // The terminal's size in cells. A change repaints everything at the next Draw.
+    void SetTerminalSize(int columns, int rows);
+    // The terminal's contents are unknown (after a resize, a resume): the next Draw repaints.
+    void Invalidate();
+
+    // Writes what differs between the terminal and the frame. When the terminal is smaller
+    // than the screen, shows its top-left part and a notice on the terminal's last row.
+    void Draw(const Frame& frame, OutputBuffer& out);
+
+    // Whether the last frame drawn had blinking cells (so the blink needs redrawing).
+    bool HasBlinkingCells() const { return hasBlink_; }
+    bool TooSmall() const { return tooSmall_; }
+    ColourMode Colours() const { return colours_; }
+    bool Utf8() const { return utf8_; }
+
+    // SGR for a look, written in full (used by the final screen print).
+    void PutFullStyle(const CellLook& look, OutputBuffer& out) const;
+    void PutGlyph(std::uint8_t ch, OutputBuffer& out) const;
+
+    // The notice shown on the last row of a terminal that is too small.
+    static void NoticeText(int needColumns, int needRows, int haveColumns, int haveRows, char* text, std::size_t size);
+
+private:
+    void MoveTo(int column, int row, OutputBuffer& out);  // 0-based
+    void SetStyle(const CellLook& look, OutputBuffer& out);
+    void PutColour(bool foreground, int vga, OutputBuffer& out, bool& first) const;
+
+    ColourMode colours_;
+    bool utf8_;
+    bool linuxCursor_ = false;
+    int termColumns_ = 80, termRows_ = 25;
+    bool valid_ = false;
+    bool tooSmall_ = false;
+    bool hasBlink_ = false;
+    int shownRows_ = 0;
+    std::array<CellLook, ScreenColumns * 50> shown_{};
+
+    // What the terminal's pen and cursor are known to be.
+    bool penKnown_ = false;
+    CellLook pen_{};
+    int cursorColumn_ = -1, cursorRow_ = -1;  // -1: unknown
+    int cursorVisible_ = -1;                  // -1 unknown, 0 hidden, 1 shown
+    int cursorShape_ = -1;                    // DECSCUSR value last sent
+};
+
+// After the alternate screen is left: the screen's rows up to the last one that is not blank,
+// each row's trailing blanks left out, in the screen's colours (the plain light grey on black
+// as the terminal's own colours), each ended with CR LF.
+void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells, int rows, bool monochrome,
+                      OutputBuffer& out);
+
+}  // namespace terminal
