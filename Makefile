@@ -3,7 +3,7 @@ BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SCRATCH := $(BUILD)/scratch
 
-.PHONY: all build deps run run-zltapp test bench fuzz screenshots clean
+.PHONY: all build deps run run-zltapp test bench fuzz lint screenshots clean
 
 all: build
 
@@ -35,8 +35,12 @@ bench: build
 fuzz: deps
 	tools/fuzz.sh long
 
+# The house style and the naming rule (.clang-format, .clang-tidy); not part of make test.
+lint: deps
+	tools/lint.sh
+
 screenshots: build
 	cmake --build $(BUILD) -j $(JOBS) --target screenshots
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) build-fuzz build-lint

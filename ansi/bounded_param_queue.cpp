@@ -19,18 +19,12 @@ Setting SettingOf(const std::uint8_t* characters, std::uint8_t length)
     switch (first) {
     case '0':
     case '7':
-    case '8':
-        return ResetSetting;
-    case '1':
-        return BrightSetting;
-    case '5':
-        return BlinkSetting;
-    case '3':
-        return colourIndex ? ForegroundSetting : NoSetting;
-    case '4':
-        return colourIndex ? BackgroundSetting : NoSetting;
-    default:
-        return NoSetting;
+    case '8': return ResetSetting;
+    case '1': return BrightSetting;
+    case '5': return BlinkSetting;
+    case '3': return colourIndex ? ForegroundSetting : NoSetting;
+    case '4': return colourIndex ? BackgroundSetting : NoSetting;
+    default: return NoSetting;
     }
 }
 

@@ -57,10 +57,7 @@ inline void AddParam(BoundedParamQueue& queue, std::uint8_t character);
 inline std::uint8_t TakeParam(BoundedParamQueue& queue);  // the queue must not be empty
 inline void DropParams(BoundedParamQueue& queue);
 
-inline bool IsEmpty(const BoundedParamQueue& queue)
-{
-    return queue.Length == 0;
-}
+inline bool IsEmpty(const BoundedParamQueue& queue) { return queue.Length == 0; }
 
 // --- inline paths: a sequence costs no more than a few calls -----------------------------------
 

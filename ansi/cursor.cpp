@@ -42,7 +42,4 @@ void ShowCursor()
     WriteCursorShape(startLine, endLine);
 }
 
-std::uint16_t VideoSegment()
-{
-    return PeekMemory(0x40, 0x49) == 7 ? MonochromeSegment : ColorSegment;
-}
+std::uint16_t VideoSegment() { return PeekMemory(0x40, 0x49) == 7 ? MonochromeSegment : ColorSegment; }

@@ -95,11 +95,11 @@ void PausePrompt(DisplayState& state)
     ReadKey();  // only the first code of an extended key: its scan code stays queued
 }
 
-void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows)
+void ShowFile(std::string_view fileName, bool pausing, std::uint8_t rows)
 {
-    ShortString<12> name(FileName);
+    ShortString<12> name(fileName);
 
-    if (Rows == 50) SetTextMode(TextMode::Color80x50);
+    if (rows == 50) SetTextMode(TextMode::Color80x50);
     HideCursor();  // a mode switch shows it again
     ClearScreen();
 
@@ -113,8 +113,8 @@ void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows)
     state.Background = 0;
     state.Blink = 0;
     state.LinesSincePause = 0;
-    state.Rows = Rows;
-    state.Pausing = Pausing;
+    state.Rows = rows;
+    state.Pausing = pausing;
 
     CheckIo(OpenForReading(state.Input, name.View()));
 
@@ -163,6 +163,6 @@ void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows)
 
     PausePrompt(state);  // at the end of every file, pausing or not
 
-    if (Rows == 50) SetTextMode(TextMode::Color80x25);
+    if (rows == 50) SetTextMode(TextMode::Color80x25);
     HideCursor();
 }

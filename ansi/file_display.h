@@ -9,7 +9,7 @@
 // Shows the file (name cut to 12 characters) in 25 or 50 rows, pausing at every full screen
 // when Pausing is on, and waits for a key after its end. Returns in 80x25 mode with the cursor
 // hidden. A file that cannot be opened or read stops the program with its DOS error number.
-void ShowFile(std::string_view FileName, bool Pausing, std::uint8_t Rows);
+void ShowFile(std::string_view fileName, bool pausing, std::uint8_t rows);
 
 // The pieces of a display, on its state.
 void PutCell(DisplayState& state, std::uint8_t column, std::uint8_t row, std::uint8_t character);
@@ -18,4 +18,3 @@ void NewLine(DisplayState& state);
 // NewLine without taking a line end: the row is full but its line goes on.
 void NextRow(DisplayState& state);
 void PausePrompt(DisplayState& state);
-

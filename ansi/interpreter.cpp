@@ -49,10 +49,7 @@ void DropParams(ParamQueue& queue)
 
 namespace {
 
-bool IsParamCharacter(std::uint8_t ch)
-{
-    return (ch >= '0' && ch <= '9') || ch == ';';
-}
+bool IsParamCharacter(std::uint8_t ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
 
 // --- 'm' ---------------------------------------------------------------------------------------
 
@@ -82,9 +79,7 @@ inline void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
     case '1':
         if (state.Foreground < 8) state.Foreground += 8;
         break;
-    case '5':
-        state.Blink = 1;
-        break;
+    case '5': state.Blink = 1; break;
     case '7':
         state.Foreground = 0;
         state.Background = 7;
@@ -105,8 +100,7 @@ inline void ApplyBuffer(DisplayState& state, const ParameterBuffer& buffer)
     case '4':
         if (second >= '0' && second <= '7') state.Background = display::PcColourOfAnsi(second - '0');
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -199,15 +193,9 @@ int TakeCount(Queue& queue, bool& moreRemain)
     return n;
 }
 
-std::uint8_t AtLeast1(int value)
-{
-    return static_cast<std::uint8_t>(value < 1 ? 1 : value);
-}
+std::uint8_t AtLeast1(int value) { return static_cast<std::uint8_t>(value < 1 ? 1 : value); }
 
-std::uint8_t AtMost(int value, int limit)
-{
-    return static_cast<std::uint8_t>(value > limit ? limit : value);
-}
+std::uint8_t AtMost(int value, int limit) { return static_cast<std::uint8_t>(value > limit ? limit : value); }
 
 template <class Queue>
 void MoveCursor(DisplayState& state, Queue& queue, std::uint8_t final)
@@ -233,18 +221,10 @@ void MoveCursor(DisplayState& state, Queue& queue, std::uint8_t final)
     bool moreRemain;
     int n = TakeCount(queue, moreRemain);
     switch (final) {
-    case 'A':
-        state.Row = moreRemain ? 1 : AtLeast1(state.Row - n);
-        break;
-    case 'B':
-        state.Row = moreRemain ? state.Rows : AtMost(state.Row + n, state.Rows);
-        break;
-    case 'C':
-        state.Column = moreRemain ? 80 : AtMost(state.Column + n, 80);
-        break;
-    case 'D':
-        state.Column = moreRemain ? 1 : AtLeast1(state.Column - n);
-        break;
+    case 'A': state.Row = moreRemain ? 1 : AtLeast1(state.Row - n); break;
+    case 'B': state.Row = moreRemain ? state.Rows : AtMost(state.Row + n, state.Rows); break;
+    case 'C': state.Column = moreRemain ? 80 : AtMost(state.Column + n, 80); break;
+    case 'D': state.Column = moreRemain ? 1 : AtLeast1(state.Column - n); break;
     }
 }
 
@@ -263,19 +243,13 @@ void RunSequence(DisplayState& state)
     }
 
     switch (ch) {
-    case 'm':
-        SetColours(state, queue);
-        break;
+    case 'm': SetColours(state, queue); break;
     case 'H':
-    case 'f':
-        PlaceCursorAt(state, queue);
-        break;
+    case 'f': PlaceCursorAt(state, queue); break;
     case 'A':
     case 'B':
     case 'C':
-    case 'D':
-        MoveCursor(state, queue, ch);
-        break;
+    case 'D': MoveCursor(state, queue, ch); break;
     case 's':
         Delay(1);
         state.SavedColumn = state.Column;
@@ -292,8 +266,7 @@ void RunSequence(DisplayState& state)
         state.LinesSincePause = 0;
         ClearScreen();
         break;
-    default:
-        break;  // 'K' and every other final character: no effect
+    default: break;  // 'K' and every other final character: no effect
     }
 
     DropParams(queue);
@@ -301,12 +274,6 @@ void RunSequence(DisplayState& state)
 
 }  // namespace
 
-void ExecuteSequence(DisplayState& state)
-{
-    RunSequence<BoundedParamQueue>(state);
-}
+void ExecuteSequence(DisplayState& state) { RunSequence<BoundedParamQueue>(state); }
 
-void ExecuteSequenceOnLinkedQueue(DisplayState& state)
-{
-    RunSequence<ParamQueue>(state);
-}
+void ExecuteSequenceOnLinkedQueue(DisplayState& state) { RunSequence<ParamQueue>(state); }

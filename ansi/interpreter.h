@@ -9,8 +9,8 @@
 #include "platform/pc/pc.h"
 
 struct DisplayState {
-    std::uint8_t Column = 1;  // 1..80; 81 (or 82 after an ESC pair) means the row is full
-    std::uint8_t Row = 1;     // 1..Rows
+    std::uint8_t Column = 1;      // 1..80; 81 (or 82 after an ESC pair) means the row is full
+    std::uint8_t Row = 1;         // 1..Rows
     std::uint8_t Foreground = 7;  // 0..15; bold is a Foreground of 8 or more
     std::uint8_t Background = 0;  // 0..7
     std::uint8_t SavedColumn = 1;
@@ -73,13 +73,10 @@ struct ParamNode {
 using ParamQueue = ParamNode*;
 
 void AddParam(ParamQueue& queue, std::uint8_t character);  // allocates the node; 203 when out of memory
-std::uint8_t TakeParam(ParamQueue& queue);                   // the queue must not be empty
+std::uint8_t TakeParam(ParamQueue& queue);                 // the queue must not be empty
 void DropParams(ParamQueue& queue);
 
-inline bool IsEmpty(ParamQueue queue)
-{
-    return queue == nullptr;
-}
+inline bool IsEmpty(ParamQueue queue) { return queue == nullptr; }
 
 // Defined for digits; a ';' standing where a digit is expected counts as 0.
 inline std::uint8_t DigitValue(std::uint8_t character)

@@ -59,10 +59,10 @@ std::vector<FileLine> AnswerLines(std::span<const FormEntry> fields)
 std::span<const FormEntry> SectionFields(FileSection section)
 {
     switch (section) {
-        case ArtistSection: return ArtistFields;
-        case CoderSection: return CoderFields;
-        case DistSiteSection: return DistSiteFields;
-        case ReasonSection: break;
+    case ArtistSection: return ArtistFields;
+    case CoderSection: return CoderFields;
+    case DistSiteSection: return DistSiteFields;
+    case ReasonSection: break;
     }
     return {};
 }

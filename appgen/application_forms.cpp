@@ -21,10 +21,10 @@ constexpr std::uint8_t FormHelpBackground = 3;
 // "[ESC]/Abort ■ [F10]/Save", with the square of code page 437.
 constexpr std::string_view StatusText = "[ESC]/Abort \xFE [F10]/Save";
 
-void AddFormField(std::uint8_t Number, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width,
-                  ShortStringRef Value, std::string_view HelpText)
+void AddFormField(std::uint8_t number, std::uint8_t column, std::uint8_t row, std::uint8_t width, ShortStringRef value,
+                  std::string_view helpText)
 {
-    AddField(Number, Column, Row, Width, Value, HelpText, FormHelpRow, FormReserved, FormHelpForeground,
+    AddField(number, column, row, width, value, helpText, FormHelpRow, FormReserved, FormHelpForeground,
              FormHelpBackground);
 }
 

@@ -71,10 +71,10 @@ void FillMainMenu()
 std::string_view PlayFailureMessage(std::uint16_t status)
 {
     switch (status) {
-        case PlayNotAModule: return "Not a mod";
-        case PlayAlreadyPlaying: return "Already playing";
-        case PlayOutOfMemory: return "Out of memory";
-        default: return {};
+    case PlayNotAModule: return "Not a mod";
+    case PlayAlreadyPlaying: return "Already playing";
+    case PlayOutOfMemory: return "Out of memory";
+    default: return {};
     }
 }
 
@@ -147,10 +147,10 @@ void RunMainMenu()
         MainMenu.Selected = LastChoice;
         LastChoice = RunMenu(MenuColumn, MenuRow, 15, 0, 11, 3, 0, MainMenu);
         switch (MainMenuItems[LastChoice - 1].Action) {
-            case ArtistFormAction: RunArtistForm(); break;
-            case CoderFormAction: RunCoderForm(); break;
-            case DistSiteFormAction: RunDistSiteForm(); break;
-            case QuitAction: QuitRequested = true; break;
+        case ArtistFormAction: RunArtistForm(); break;
+        case CoderFormAction: RunCoderForm(); break;
+        case DistSiteFormAction: RunDistSiteForm(); break;
+        case QuitAction: QuitRequested = true; break;
         }
         // The forms leave the cursor visible.
         SetCursorHidden();
@@ -172,12 +172,12 @@ void FlashMenuLabels()
         FlashLabel(LabelColumn, static_cast<std::uint8_t>(MenuRow + n), MainMenuItems[n - 1].FlashedLabel);
 }
 
-void FlashLabel(std::uint8_t Column, std::uint8_t Row, std::string_view Text)
+void FlashLabel(std::uint8_t column, std::uint8_t row, std::string_view text)
 {
     for (const FlashStep& step : FlashSteps) {
-        PlaceCursor(Column, Row);
+        PlaceCursor(column, row);
         SetForeground(step.Foreground);
-        WriteText(Text);
+        WriteText(text);
         Delay(step.WaitMilliseconds);
     }
 }

@@ -13,4 +13,4 @@ void RunMainMenu();
 void ShowMainScreen();
 // The four labels flash in the menu area before every run of the menu.
 void FlashMenuLabels();
-void FlashLabel(std::uint8_t Column, std::uint8_t Row, std::string_view Text);
+void FlashLabel(std::uint8_t column, std::uint8_t row, std::string_view text);

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "tests/support/scratch_directory.h"
 #include "ansi/file_display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -23,8 +23,9 @@ constexpr std::size_t FileBytes = 4u << 20;
 std::string PlainNfo(std::size_t bytes)
 {
     std::mt19937 random(1);
-    const std::string words[] = {"release", "group", "\xc4\xc4\xc4\xc4", "greets", "to", "all", "the",
-                                 "\xb3", "members", "ansi", "nfo", "date", "size", "\xdb\xdb", "\xb0\xb1\xb2"};
+    const std::string words[] = {"release", "group",    "\xc4\xc4\xc4\xc4", "greets", "to",  "all",
+                                 "the",     "\xb3",     "members",          "ansi",   "nfo", "date",
+                                 "size",    "\xdb\xdb", "\xb0\xb1\xb2"};
     std::string text;
     while (text.size() < bytes) {
         std::string line = "  ";
@@ -45,7 +46,9 @@ std::string ColourArt(std::size_t bytes)
         int cells = 0;
         while (cells < 80) {
             switch (random() % 4) {
-            case 0: text += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" + std::to_string(random() % 8) + "m"; break;
+            case 0:
+                text += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" + std::to_string(random() % 8) + "m";
+                break;
             case 1: text += "\x1b[3" + std::to_string(random() % 8) + "m"; break;
             case 2: text += "\x1b[1;3" + std::to_string(random() % 8) + "m"; break;
             default: text += "\x1b[4" + std::to_string(random() % 8) + "m"; break;

@@ -77,7 +77,7 @@ void Measure(const char* name, int frames, Step step)
     double cpu = ThreadCpuMicroseconds() - cpuBefore;
     std::uint64_t bytes = SettledBytes() - bytesBefore;
     std::fprintf(Report, "terminal %-26s %8.1f bytes/frame %8.1f us CPU/frame  (%d frames)\n", name,
-                static_cast<double>(bytes) / frames, cpu / frames, frames);
+                 static_cast<double>(bytes) / frames, cpu / frames, frames);
 }
 
 void FillImage(std::uint8_t* image, int seed)
@@ -121,7 +121,8 @@ void FrameBenchmarks()
     ShowScreenImage(a.Bytes.data(), ScreenImage::Size);
     WaitVerticalRetrace();
 
-    Measure("one changed cell", 500, [&](int i) { screen[CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + i % 2); });
+    Measure("one changed cell", 500,
+            [&](int i) { screen[CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + i % 2); });
     Measure("full-screen change", 300,
             [&](int i) { ShowScreenImage((i % 2 ? a : b).Bytes.data(), ScreenImage::Size); });
     // The new screen slides in from the right over the old one, one column per frame.
@@ -132,7 +133,8 @@ void FrameBenchmarks()
         for (int r = 1; r <= 25; ++r) {
             for (int c = 1; c <= 80; ++c) {
                 int source = c + step;
-                const std::uint8_t* cell = source <= 80 ? &from.Bytes[CellOffset(source, r)] : &to.Bytes[CellOffset(source - 80, r)];
+                const std::uint8_t* cell =
+                    source <= 80 ? &from.Bytes[CellOffset(source, r)] : &to.Bytes[CellOffset(source - 80, r)];
                 screen[CellOffset(c, r)] = cell[0];
                 screen[CellOffset(c, r) + 1] = cell[1];
             }
@@ -164,7 +166,8 @@ double SleepLoopPercent(double seconds)
     double before = ThreadCpuMicroseconds();
     auto start = std::chrono::steady_clock::now();
     timespec ms{0, 1'000'000};
-    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) ::ppoll(nullptr, 0, &ms, nullptr);
+    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds))
+        ::ppoll(nullptr, 0, &ms, nullptr);
     double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     return (ThreadCpuMicroseconds() - before) / wall * 100;
 }

@@ -54,10 +54,8 @@ void StartUpToFirstFrame(benchmark::State& state)
     HeadlessOptions options;
     options.RecordFrames = false;
     options.TimeLimitMicroseconds = 15'000;  // one frame and a little
-    std::size_t frames = 0;
     for (auto _ : state) {
         HeadlessResult result = RunHeadless(options, [] { RunViewer(); });
-        frames += result.Frames.size();
         benchmark::DoNotOptimize(result.EndTimeMicroseconds);
     }
     state.counters["files"] = static_cast<double>(state.range(0));

@@ -21,10 +21,7 @@ namespace {
 constexpr std::size_t MostFiles = 12;
 constexpr std::string_view ListFileName = "ZOLTAVU.LST";
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(std::string_view text)
 {
@@ -55,17 +52,17 @@ bool EndsWith(std::string_view text, std::string_view tail)
 // The whole file a DOS name opens, read byte by byte through the file layer.
 std::string ReadThroughDosName(std::string_view name)
 {
-    static DosFile file;
-    FUZZ_CHECK(OpenForReading(file, name) == 0);
+    static DosFile File;
+    FUZZ_CHECK(OpenForReading(File, name) == 0);
     std::string content;
     for (;;) {
         int byte;
-        FUZZ_CHECK(ReadNextByte(file, byte) == 0);
+        FUZZ_CHECK(ReadNextByte(File, byte) == 0);
         if (byte < 0) break;
         content += static_cast<char>(byte);
         FUZZ_CHECK(content.size() <= 255);
     }
-    FUZZ_CHECK(CloseFile(file) == 0);
+    FUZZ_CHECK(CloseFile(File) == 0);
     return content;
 }
 
@@ -97,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string name(names.substr(0, slash));
         names = slash == std::string_view::npos ? std::string_view() : names.substr(slash + 1);
         // The list file comes only from after the NUL; "." and ".." are no files to make.
-        if (name.empty() || name.size() > 255 || name == "." || name == ".." || UpperCase(name) == ListFileName) continue;
+        if (name.empty() || name.size() > 255 || name == "." || name == ".." || UpperCase(name) == ListFileName)
+            continue;
         if (!files.insert(name).second) continue;
         WriteScratchFile(name, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
     }

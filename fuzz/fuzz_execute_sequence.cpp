@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t rows = (data[0] & 1) ? 50 : 25;
     const std::uint8_t column = static_cast<std::uint8_t>(1 + data[1] % 80);
     const std::uint8_t row = static_cast<std::uint8_t>(1 + data[2] % rows);
-    static const std::string path = ScratchPath("FUZZ.ANS");
+    static const std::string Path = ScratchPath("FUZZ.ANS");
     WriteScratchFile("FUZZ.ANS", data + 3, size - 3);
 
     HeadlessOptions options;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.Column = column;
         state.Row = row;
         state.Screen = VideoMemory(ColorSegment);
-        CheckIo(OpenForReading(state.Input, path));
+        CheckIo(OpenForReading(state.Input, Path));
         do {
             ExecuteSequence(state);
             FUZZ_CHECK(state.Row >= 1 && state.Row <= rows);

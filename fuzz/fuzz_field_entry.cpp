@@ -39,11 +39,16 @@ const std::vector<Field> Forms[] = {
         {75, 14, 6, 6, 12, ""},
     },
     {
-        {3, 8, 76, 76, 21, "Reason To Join"},   {3, 9, 76, 76, 21, "Reason To Join"},
-        {3, 10, 76, 76, 21, "Reason To Join"},  {3, 11, 76, 76, 21, "Reason To Join"},
-        {3, 12, 76, 76, 21, "Reason To Join"},  {3, 13, 76, 76, 21, "Reason To Join"},
-        {3, 14, 76, 76, 21, "Reason To Join"},  {3, 15, 76, 76, 21, "Reason To Join"},
-        {3, 16, 76, 76, 21, "Reason To Join"},  {3, 17, 76, 76, 21, "Reason To Join"},
+        {3, 8, 76, 76, 21, "Reason To Join"},
+        {3, 9, 76, 76, 21, "Reason To Join"},
+        {3, 10, 76, 76, 21, "Reason To Join"},
+        {3, 11, 76, 76, 21, "Reason To Join"},
+        {3, 12, 76, 76, 21, "Reason To Join"},
+        {3, 13, 76, 76, 21, "Reason To Join"},
+        {3, 14, 76, 76, 21, "Reason To Join"},
+        {3, 15, 76, 76, 21, "Reason To Join"},
+        {3, 16, 76, 76, 21, "Reason To Join"},
+        {3, 17, 76, 76, 21, "Reason To Join"},
     },
 };
 constexpr std::size_t FormCount = sizeof Forms / sizeof Forms[0];
@@ -54,24 +59,21 @@ constexpr std::size_t ScreenBytes = 80 * 25 * 2;
 
 const std::uint8_t* Backdrop()
 {
-    static std::uint8_t screen[ScreenBytes];
-    static bool made = false;
-    if (!made) {
+    static std::uint8_t Screen[ScreenBytes];
+    static bool Made = false;
+    if (!Made) {
         for (std::size_t cell = 0; cell < 80 * 25; ++cell) {
-            screen[cell * 2] = static_cast<std::uint8_t>('A' + cell * 7 % 26);
-            screen[cell * 2 + 1] = 0x5A;
+            Screen[cell * 2] = static_cast<std::uint8_t>('A' + cell * 7 % 26);
+            Screen[cell * 2 + 1] = 0x5A;
         }
-        made = true;
+        Made = true;
     }
-    return screen;
+    return Screen;
 }
 
 // The first and last column (1-based) a field may draw in: where DrawFields writes it and where
 // the editor does (from column 78 at most).
-std::uint8_t FirstColumn(const Field& field)
-{
-    return field.Column > 78 ? 78 : field.Column;
-}
+std::uint8_t FirstColumn(const Field& field) { return field.Column > 78 ? 78 : field.Column; }
 
 std::uint8_t LastColumn(const Field& field)
 {
@@ -103,15 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Field>& form = Forms[(data[0] & 0x7F) % FormCount];
     const bool filled = (data[0] & 0x80) != 0;
 
-    static HeadlessOptions options;
-    options.RecordFrames = false;
-    options.Keys.clear();
-    for (std::size_t i = 1; i < size; ++i) options.Keys.push_back({data[i], -1});
+    static HeadlessOptions Options;
+    Options.RecordFrames = false;
+    Options.Keys.clear();
+    for (std::size_t i = 1; i < size; ++i) Options.Keys.push_back({data[i], -1});
 
-    static unsigned char storage[16][256];
+    static unsigned char Storage[16][256];
     std::vector<ShortStringRef> values;
     for (std::size_t i = 0; i < form.size(); ++i) {
-        values.emplace_back(storage[i], form[i].Capacity);
+        values.emplace_back(Storage[i], form[i].Capacity);
         values.back().Clear();
         if (filled) {
             // A text no longer than the field, without trailing spaces, as the caller hands it in.
@@ -128,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     };
 
-    HeadlessResult result = FuzzRun(options, [&] {
+    HeadlessResult result = FuzzRun(Options, [&] {
         StartCursorShape();
         StartDirectScreen();
         StartFieldEntry();
@@ -138,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (;;) {
             for (std::size_t i = 0; i < form.size(); ++i) {
                 const Field& field = form[i];
-                AddField(static_cast<std::uint8_t>(i + 1), field.Column, field.Row, field.Width, values[i],
-                         field.Help, field.HelpRow, 0, 14, 1);
+                AddField(static_cast<std::uint8_t>(i + 1), field.Column, field.Row, field.Width, values[i], field.Help,
+                         field.HelpRow, 0, 14, 1);
             }
             DrawFields();
             ShortString<2> code = EditFields();
@@ -149,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     // The keys ran out while the editor waited for the next one.
     FUZZ_CHECK(result.Failed && !result.Ended);
-    FUZZ_CHECK(result.KeysRead == options.Keys.size());
+    FUZZ_CHECK(result.KeysRead == Options.Keys.size());
 
     // Inside a visit: the current field holds its full width, the others their trimmed answers.
     std::uint8_t current = CurrentField();

@@ -39,11 +39,11 @@ std::array<bool, 256> ExtendedCodes()
 // DOS key bytes: a 0 comes only as the first byte of an extended key.
 void CheckKeys(const Keys& keys, std::size_t from)
 {
-    static const std::array<bool, 256> extended = ExtendedCodes();
+    static const std::array<bool, 256> Extended = ExtendedCodes();
     for (std::size_t i = from; i < keys.size(); ++i) {
         if (keys[i] != 0) continue;
         FUZZ_CHECK(i + 1 < keys.size());
-        FUZZ_CHECK(extended[keys[++i]]);
+        FUZZ_CHECK(Extended[keys[++i]]);
     }
 }
 
@@ -92,7 +92,7 @@ std::uint64_t Gap(Splits& splits)
     case 0: return 0;
     case 1: return (r >> 2) % 1000;
     case 2: return EscWaitMicroseconds - 2 + (r >> 2) % 5;  // around the end of the wait
-    default: return 10 * EscWaitMicroseconds;             // a pause
+    default: return 10 * EscWaitMicroseconds;               // a pause
     }
 }
 
@@ -106,20 +106,20 @@ KeyModifiers ReadModifiers(void* context)
 // a run. Between runs each is drained and the clock jumps past any wait, which leaves it as new.
 KeyDecoder& DecoderFor(std::uint8_t config)
 {
-    static KeyDecoder* decoders[8] = {};
+    static KeyDecoder* Decoders[8] = {};
     const std::size_t index = config & 7;
-    if (!decoders[index]) decoders[index] = new KeyDecoder(Terms[index & 3], (index & 4) == 0);
-    return *decoders[index];
+    if (!Decoders[index]) Decoders[index] = new KeyDecoder(Terms[index & 3], (index & 4) == 0);
+    return *Decoders[index];
 }
 
-std::uint64_t fuzzClock = 0;
+std::uint64_t FuzzClock = 0;
 
 // Starts a run: a fresh point in time, and a position report expected (the first report-like
 // sequence of the run is taken as one, later ones as keys).
 KeyDecoder& StartRun(std::uint8_t config, std::uint8_t& modifierBits)
 {
     KeyDecoder& d = DecoderFor(config);
-    fuzzClock += 1000 * EscWaitMicroseconds;
+    FuzzClock += 1000 * EscWaitMicroseconds;
     d.ExpectPositionReport();
     if (config & 8)
         d.SetModifierReader(&ReadModifiers, &modifierBits);
@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Keys whole;
     {
         KeyDecoder& d = StartRun(config, modifierBits);
-        d.Feed(bytes, count, fuzzClock);
-        DecodeAt(d, fuzzClock, whole);
+        d.Feed(bytes, count, FuzzClock);
+        DecodeAt(d, FuzzClock, whole);
         Drain(d, whole, count);
         FUZZ_CHECK(whole.size() <= 2 * count);
     }
@@ -162,8 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Keys split;
         for (std::size_t at = 0; at < count;) {
             std::size_t n = std::min(ChunkLength(splits), count - at);
-            d.Feed(bytes + at, n, fuzzClock);
-            DecodeAt(d, fuzzClock, split);
+            d.Feed(bytes + at, n, FuzzClock);
+            DecodeAt(d, FuzzClock, split);
             at += n;
         }
         Drain(d, split, count);
@@ -177,11 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Keys timed;
         for (std::size_t at = 0; at < count;) {
             std::size_t n = std::min(ChunkLength(splits), count - at);
-            fuzzClock += Gap(splits);
-            for (std::uint64_t deadline = d.PendingDeadline(); deadline <= fuzzClock; deadline = d.PendingDeadline())
+            FuzzClock += Gap(splits);
+            for (std::uint64_t deadline = d.PendingDeadline(); deadline <= FuzzClock; deadline = d.PendingDeadline())
                 DecodeAt(d, deadline, timed);
-            d.Feed(bytes + at, n, fuzzClock);
-            DecodeAt(d, fuzzClock, timed);
+            d.Feed(bytes + at, n, FuzzClock);
+            DecodeAt(d, FuzzClock, timed);
             at += n;
         }
         Drain(d, timed, count);

@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteScratchFile("FUZZ.ANS", data + 1, size - 1);
 
     // Kept from input to input, so that the key script reuses its storage.
-    static HeadlessOptions options;
-    options.RecordFrames = false;
+    static HeadlessOptions Options;
+    Options.RecordFrames = false;
     // At most one pause per byte read, and the one at the end; each key is typed at a pause.
-    options.Keys.assign(size + 4, ScriptedKey{static_cast<std::uint8_t>('x'), -1});
-    options.TimeLimitMicroseconds = static_cast<std::uint64_t>(size + 10) * 1'000'000;
+    Options.Keys.assign(size + 4, ScriptedKey{static_cast<std::uint8_t>('x'), -1});
+    Options.TimeLimitMicroseconds = static_cast<std::uint64_t>(size + 10) * 1'000'000;
     InScratch inside;  // ShowFile takes a DOS name of up to 12 characters
-    HeadlessResult result = FuzzRun(options, [&] {
+    HeadlessResult result = FuzzRun(Options, [&] {
         PlantCanary(50);
         ShowFile("FUZZ.ANS", pausing, rows);
         FUZZ_CHECK(HeapLiveAllocations() == 0);

@@ -42,7 +42,8 @@ inline void RemoveScratchFiles(const FuzzScratch& scratch)
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         // Files only; an input never makes a subdirectory, but a failed rename might leave one.
-        if (unlinkat(scratch.Directory, entry->d_name, 0) != 0) unlinkat(scratch.Directory, entry->d_name, AT_REMOVEDIR);
+        if (unlinkat(scratch.Directory, entry->d_name, 0) != 0)
+            unlinkat(scratch.Directory, entry->d_name, AT_REMOVEDIR);
     }
     closedir(dir);
 }
@@ -58,10 +59,7 @@ inline void RemoveScratchAtExit()
 }
 
 // A sanitizer report may be followed by libFuzzer writing the input under a relative name.
-inline void LeaveScratchOnReport(const char*)
-{
-    LeaveScratchNow();
-}
+inline void LeaveScratchOnReport(const char*) { LeaveScratchNow(); }
 
 inline FuzzScratch MakeScratch()
 {
@@ -94,19 +92,19 @@ inline FuzzScratch MakeScratch()
 inline FuzzScratch& Scratch()
 {
     // Never destroyed: the exit handler needs it after static destructors may have run.
-    static FuzzScratch& scratch = *[] {
+    static FuzzScratch& Scratch = *[] {
         FuzzScratch* made = new FuzzScratch(MakeScratch());
         std::atexit(RemoveScratchAtExit);
         __asan_set_error_report_callback(LeaveScratchOnReport);
         return made;
     }();
-    return scratch;
+    return Scratch;
 }
 
 inline bool& InsideScratch()
 {
-    static bool inside = false;
-    return inside;
+    static bool Inside = false;
+    return Inside;
 }
 
 inline void LeaveScratchNow()
@@ -145,10 +143,7 @@ struct InScratch {
 // --- files -------------------------------------------------------------------------------------
 
 // The absolute path of a file in the scratch directory.
-inline std::string ScratchPath(std::string_view name)
-{
-    return Scratch().Path + "/" + std::string(name);
-}
+inline std::string ScratchPath(std::string_view name) { return Scratch().Path + "/" + std::string(name); }
 
 // Creates or replaces a file in the scratch directory with the given bytes.
 inline void WriteScratchFile(std::string_view name, const std::uint8_t* data, std::size_t size)
@@ -166,10 +161,7 @@ inline void WriteScratchFile(std::string_view name, const std::uint8_t* data, st
 }
 
 // Empties the scratch directory.
-inline void ClearScratch()
-{
-    RemoveScratchFiles(Scratch());
-}
+inline void ClearScratch() { RemoveScratchFiles(Scratch()); }
 
 // --- the machine -------------------------------------------------------------------------------
 
@@ -189,13 +181,13 @@ constexpr std::size_t SegmentSize = 32768;
 
 inline const std::uint8_t* CanaryPattern()
 {
-    static std::uint8_t pattern[SegmentSize];
-    static bool made = false;
-    if (!made) {
-        for (std::size_t i = 0; i < SegmentSize; ++i) pattern[i] = static_cast<std::uint8_t>(i * 31 + 7);
-        made = true;
+    static std::uint8_t Pattern[SegmentSize];
+    static bool Made = false;
+    if (!Made) {
+        for (std::size_t i = 0; i < SegmentSize; ++i) Pattern[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        Made = true;
     }
-    return pattern;
+    return Pattern;
 }
 
 inline void PlantCanary(int rows)

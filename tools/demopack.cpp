@@ -34,7 +34,7 @@ char32_t DecodeUtf8(std::string_view text, std::size_t& i)
 
 std::string Cp437(std::string_view utf8)
 {
-    static const std::vector<char32_t> upper = [] {
+    static const std::vector<char32_t> Upper = [] {
         std::vector<char32_t> table;
         for (std::size_t i = 0; i < UpperHalf.size();) table.push_back(DecodeUtf8(UpperHalf, i));
         return table;
@@ -47,8 +47,8 @@ std::string Cp437(std::string_view utf8)
             continue;
         }
         std::size_t k = 0;
-        while (k < upper.size() && upper[k] != c) ++k;
-        if (k == upper.size()) {
+        while (k < Upper.size() && Upper[k] != c) ++k;
+        if (k == Upper.size()) {
             std::fprintf(stderr, "demopack: no code page 437 character for U+%04X\n", static_cast<unsigned>(c));
             std::exit(1);
         }
@@ -60,8 +60,7 @@ std::string Cp437(std::string_view utf8)
 // ---------------------------------------------------------------------------------------------
 // A canvas of cells, and its ANSi encoding.
 
-constexpr std::uint8_t Full = 219, Upper = 223, Lower = 220, LightShade = 176, MediumShade = 177,
-                       DarkShade = 178;
+constexpr std::uint8_t Full = 219, Upper = 223, Lower = 220, LightShade = 176, MediumShade = 177, DarkShade = 178;
 
 struct Cell {
     std::uint8_t Ch = ' ';
@@ -177,7 +176,9 @@ std::string EncodeAnsi(const Canvas& canvas, int screenRows)
 int DrawLogo(Canvas& canvas, int row, const zolta_logo::Gradient& gradient, bool shadow = true)
 {
     const int column = 1 + (80 - zolta_logo::Width()) / 2;
-    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { canvas.Put(column + dx, row + dy, ch, fg); }, shadow);
+    zolta_logo::Paint(
+        gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { canvas.Put(column + dx, row + dy, ch, fg); },
+        shadow);
     return column;
 }
 
@@ -191,8 +192,7 @@ struct Nfo {
     void Centre(std::string_view utf8, int width = 78)
     {
         const int w = static_cast<int>(Cp437(utf8).size());
-        Lines.push_back(std::string(static_cast<std::size_t>(w < width ? (width - w) / 2 + 1 : 0), ' ') +
-                        Cp437(utf8));
+        Lines.push_back(std::string(static_cast<std::size_t>(w < width ? (width - w) / 2 + 1 : 0), ' ') + Cp437(utf8));
     }
     // "  ·∙-──────[ Title ]──────-∙·" across the page.
     void Heading(std::string_view title)
@@ -285,24 +285,29 @@ std::string GroupInfo()
     Nfo nfo;
     NfoHeader(nfo, "- the official group information file, update 03/96 -");
     nfo.Heading("Who We Are");
-    nfo.Para("Zolta is a small art and demo group from the north. We make ANSi and ASCii art, the odd "
-             "intro, music trackers hum along to, and info packs like the one you are holding. We are "
-             "not the biggest group on the boards and have no wish to be: we would rather release one "
-             "piece we are proud of than ten we are not.");
+    nfo.Para(
+        "Zolta is a small art and demo group from the north. We make ANSi and ASCii art, the odd "
+        "intro, music trackers hum along to, and info packs like the one you are holding. We are "
+        "not the biggest group on the boards and have no wish to be: we would rather release one "
+        "piece we are proud of than ten we are not.");
     nfo.Heading("History");
-    nfo.Para("Autumn 1993: Quill and Magnetar meet on a local board and decide that the file "
-             "section needs more colour. The name comes from a typo in a message base that nobody "
-             "bothered to fix.");
+    nfo.Para(
+        "Autumn 1993: Quill and Magnetar meet on a local board and decide that the file "
+        "section needs more colour. The name comes from a typo in a message base that nobody "
+        "bothered to fix.");
     nfo.Line();
-    nfo.Para("1994: our first artpack, \"Sixteen\", goes out with six ANSi pieces. Cobalt joins as "
-             "coder and writes the first version of the viewer you are using right now. Tilde "
-             "brings the music.");
+    nfo.Para(
+        "1994: our first artpack, \"Sixteen\", goes out with six ANSi pieces. Cobalt joins as "
+        "coder and writes the first version of the viewer you are using right now. Tilde "
+        "brings the music.");
     nfo.Line();
-    nfo.Para("1995: two more packs, a 4 kilobyte intro that almost worked on every sound card, and "
-             "our first world headquarters board. Fennec and Orbis join the art section.");
+    nfo.Para(
+        "1995: two more packs, a 4 kilobyte intro that almost worked on every sound card, and "
+        "our first world headquarters board. Fennec and Orbis join the art section.");
     nfo.Line();
-    nfo.Para("1996: ZOLTAVU gets 50 line mode and slides, and ZLTAPP learns to play music. This pack "
-             "is the result.");
+    nfo.Para(
+        "1996: ZOLTAVU gets 50 line mode and slides, and ZLTAPP learns to play music. This pack "
+        "is the result.");
     nfo.Heading("Members");
     nfo.Line("       Quill ........... ANSi, founder          Magnetar ........ ASCii, founder");
     nfo.Line("       Cobalt .......... code                   Tilde ........... music");
@@ -311,9 +316,10 @@ std::string GroupInfo()
     nfo.Line();
     nfo.Line("       the full roster with boards and specialities is in MEMBERS.NFO");
     nfo.Heading("Greetings");
-    nfo.Para("A long list lives in greets.nfo. Here, a short one: to everybody who ever left a line "
-             "of feedback on our boards, to the sysops who carry our packs, and to the people who "
-             "still draw with a keyboard at three in the morning.");
+    nfo.Para(
+        "A long list lives in greets.nfo. Here, a short one: to everybody who ever left a line "
+        "of feedback on our boards, to the sysops who carry our packs, and to the people who "
+        "still draw with a keyboard at three in the morning.");
     nfo.Heading("Contact");
     nfo.Line("       World HQ ........ The Glass Harbour        +49-555-0193  (DiSTRO.ANS)");
     nfo.Line("       Member board .... Radio Static             +44-555-0144");
@@ -353,9 +359,10 @@ std::string MemberList()
     nfo.Line("       Salt & Signal .......... Dist. Site ....... +46-555-0107  Fennec");
     nfo.Line("       Night Shift ............ Dist. Site ....... +31-555-0128  Marrow");
     nfo.Heading("Open Spots");
-    nfo.Para("We are looking for one more coder and an ASCii artist who is not afraid of the shade "
-             "characters. Run ZLTAPP, fill in the form that fits you and upload the file it writes "
-             "to any of the boards above.");
+    nfo.Para(
+        "We are looking for one more coder and an ASCii artist who is not afraid of the shade "
+        "characters. Run ZLTAPP, fill in the form that fits you and upload the file it writes "
+        "to any of the boards above.");
     NfoFooter(nfo);
     return nfo.Bytes();
 }
@@ -384,13 +391,15 @@ std::string JoinUs()
     Nfo nfo;
     NfoHeader(nfo, "- how to join -");
     nfo.Heading("Applying");
-    nfo.Para("Zolta takes new members twice a year. To apply, run ZLTAPP.EXE from this pack. Pick a "
-             "sound card (or none), choose the form that fits you - Artist, Coder or Dist. Site - and "
-             "fill it in. F10 saves. Tell us why you want to join in the box that follows.");
+    nfo.Para(
+        "Zolta takes new members twice a year. To apply, run ZLTAPP.EXE from this pack. Pick a "
+        "sound card (or none), choose the form that fits you - Artist, Coder or Dist. Site - and "
+        "fill it in. F10 saves. Tell us why you want to join in the box that follows.");
     nfo.Line();
-    nfo.Para("The program writes a file named after your handle with the extension .ZLT. It is a "
-             "plain ANSi file: look at it with any viewer, then upload it to The Glass Harbour or "
-             "Radio Static.");
+    nfo.Para(
+        "The program writes a file named after your handle with the extension .ZLT. It is a "
+        "plain ANSi file: look at it with any viewer, then upload it to The Glass Harbour or "
+        "Radio Static.");
     nfo.Heading("What We Look For");
     nfo.Line("       Artists ........ two pieces you drew yourself, no rips, no filters");
     nfo.Line("       Coders ......... something that runs, and source you can explain");
@@ -405,39 +414,51 @@ std::string Newsletter()
     Nfo nfo;
     NfoHeader(nfo, "- ZOLTA TiMES - issue one - march 1996 -");
     nfo.Heading("Editorial");
-    nfo.Para("Welcome to the first Zolta Times, the newsletter nobody asked for. We had so much to say "
-             "in the info file that it did not fit, so here it is, in eighty columns and one colour, "
-             "the way a newsletter should be. Press a key at every pause, or switch pausing off with "
-             "F3 in the viewer and watch it fly past.");
+    nfo.Para(
+        "Welcome to the first Zolta Times, the newsletter nobody asked for. We had so much to say "
+        "in the info file that it did not fit, so here it is, in eighty columns and one colour, "
+        "the way a newsletter should be. Press a key at every pause, or switch pausing off with "
+        "F3 in the viewer and watch it fly past.");
     nfo.Line();
-    nfo.Para("In this issue: the story of the viewer, an interview with Tilde, the charts of our own "
-             "boards, a short guide to drawing with half blocks, and the release list.");
+    nfo.Para(
+        "In this issue: the story of the viewer, an interview with Tilde, the charts of our own "
+        "boards, a short guide to drawing with half blocks, and the release list.");
     nfo.Heading("The Story Of The Viewer");
-    nfo.Para("Cobalt wrote the first ZOLTAVU in one weekend in 1994 because every other viewer either "
-             "ignored blink or ate our cursor movements. The beta had no list file and no slides; it "
-             "showed one file and quit. ZOLTAVU v1.0, the one in this pack, reads ZOLTAVU.LST so "
-             "that the sysops can describe each file in two columns, and slides screens in from four "
-             "sides, one row or column per frame.");
+    nfo.Para(
+        "Cobalt wrote the first ZOLTAVU in one weekend in 1994 because every other viewer either "
+        "ignored blink or ate our cursor movements. The beta had no list file and no slides; it "
+        "showed one file and quit. ZOLTAVU v1.0, the one in this pack, reads ZOLTAVU.LST so "
+        "that the sysops can describe each file in two columns, and slides screens in from four "
+        "sides, one row or column per frame.");
     nfo.Line();
-    nfo.Para("The 50 line mode came last. Press F2 in the list to switch, and the tall pieces of this "
-             "pack show whole. F3 switches the pause at every full screen on and off. Up, Down, PgUp "
-             "and PgDn move through the list, Enter shows a file and Esc brings back your old screen.");
+    nfo.Para(
+        "The 50 line mode came last. Press F2 in the list to switch, and the tall pieces of this "
+        "pack show whole. F3 switches the pause at every full screen on and off. Up, Down, PgUp "
+        "and PgDn move through the list, Enter shows a file and Esc brings back your old screen.");
     nfo.Heading("Interview: Tilde");
     nfo.Line("     ZT: How did you start making music?");
-    nfo.Para("Tilde: A friend lent me a tracker on eleven floppies, one of them broken. I learned "
-             "everything from the samples on the other ten.", 9, 64);
+    nfo.Para(
+        "Tilde: A friend lent me a tracker on eleven floppies, one of them broken. I learned "
+        "everything from the samples on the other ten.",
+        9, 64);
     nfo.Line();
     nfo.Line("     ZT: What is the tune in ZLTAPP?");
-    nfo.Para("Tilde: Four channels, one evening, too much coffee. It loops, so you will know it by "
-             "heart before you finish the form.", 9, 64);
+    nfo.Para(
+        "Tilde: Four channels, one evening, too much coffee. It loops, so you will know it by "
+        "heart before you finish the form.",
+        9, 64);
     nfo.Line();
     nfo.Line("     ZT: Favourite effect?");
-    nfo.Para("Tilde: Portamento. Everything sounds better when it slides. Ask Cobalt, he did the same "
-             "to the screens.", 9, 64);
+    nfo.Para(
+        "Tilde: Portamento. Everything sounds better when it slides. Ask Cobalt, he did the same "
+        "to the screens.",
+        9, 64);
     nfo.Line();
     nfo.Line("     ZT: Any advice for new musicians?");
-    nfo.Para("Tilde: Finish things. A finished tune with a bad bass line beats a perfect intro that "
-             "never gets a second pattern.", 9, 64);
+    nfo.Para(
+        "Tilde: Finish things. A finished tune with a bad bass line beats a perfect intro that "
+        "never gets a second pattern.",
+        9, 64);
     nfo.Heading("Board Charts");
     nfo.Line("     The most downloaded files on our boards this winter:");
     nfo.Line();
@@ -455,10 +476,11 @@ std::string Newsletter()
     };
     for (const char* line : charts) nfo.Line(std::string("     ") + line);
     nfo.Heading("Drawing With Half Blocks");
-    nfo.Para("Most of the logos in this pack are drawn with four characters: the full block, the upper "
-             "half, the lower half and the space. Think of every cell as two pixels stacked, and a "
-             "screen of 80 by 25 cells becomes a picture of 80 by 50. The shade characters, light, "
-             "medium and dark, soften the edges.");
+    nfo.Para(
+        "Most of the logos in this pack are drawn with four characters: the full block, the upper "
+        "half, the lower half and the space. Think of every cell as two pixels stacked, and a "
+        "screen of 80 by 25 cells becomes a picture of 80 by 50. The shade characters, light, "
+        "medium and dark, soften the edges.");
     nfo.Line();
     nfo.Line("            ▄▄▄▄▄▄▄▄▄▄      ░▒▓███▓▒░      ▐█▌  ▐█▌");
     nfo.Line("            ████▀▀████      ░▒▓███▓▒░      ▐█▌  ▐█▌");
@@ -466,12 +488,14 @@ std::string Newsletter()
     nfo.Line("            ▀▀▀▀▀▀▀▀▀▀      ░▒▓███▓▒░       ▀▀██▀▀");
     nfo.Line("            half blocks       shades         left/right");
     nfo.Line();
-    nfo.Para("Pick one family of colours per piece: blue to bright blue to cyan to white, or magenta "
-             "to pink to white, and let the light come from one side. Leave air around the text: a "
-             "logo that fills every cell of the screen is hard to read.");
+    nfo.Para(
+        "Pick one family of colours per piece: blue to bright blue to cyan to white, or magenta "
+        "to pink to white, and let the light come from one side. Leave air around the text: a "
+        "logo that fills every cell of the screen is hard to read.");
     nfo.Line();
-    nfo.Para("And draw your own. Every piece in this pack was made cell by cell by the people named "
-             "in it.");
+    nfo.Para(
+        "And draw your own. Every piece in this pack was made cell by cell by the people named "
+        "in it.");
     nfo.Heading("Releases In This Pack");
     nfo.Line("     ZOLTA.NFO ......... the group information file");
     nfo.Line("     MEMBERS.NFO ....... who we are and where to find us");
@@ -484,8 +508,9 @@ std::string Newsletter()
     nfo.Line("     ZLTAPP.EXE ........ the application generator, with music by Tilde");
     nfo.Line("     ZOLTAVU.EXE ....... the viewer");
     nfo.Heading("Next Issue");
-    nfo.Para("If there is one: the story of the 4k intro, a look at Radio Static's new file area, "
-             "and whatever you send us. Letters go to Quill at The Glass Harbour.");
+    nfo.Para(
+        "If there is one: the story of the 4k intro, a look at Radio Static's new file area, "
+        "and whatever you send us. Letters go to Quill at The Glass Harbour.");
     nfo.Line();
     nfo.Centre("- end of issue one -");
     NfoFooter(nfo);
@@ -502,8 +527,8 @@ std::string Dusk()
         std::uint8_t Ch, At;
     };
     const Band bands[] = {
-        {12, LightShade, 0x01}, {13, LightShade, 0x05}, {14, MediumShade, 0x05}, {15, DarkShade, 0x05},
-        {16, LightShade, 0x54}, {17, MediumShade, 0x54},
+        {12, LightShade, 0x01}, {13, LightShade, 0x05}, {14, MediumShade, 0x05},
+        {15, DarkShade, 0x05},  {16, LightShade, 0x54}, {17, MediumShade, 0x54},
     };
     for (const Band& band : bands)
         for (int x = 1; x <= 79; ++x) {
@@ -541,7 +566,8 @@ std::string Dusk()
             const bool top = py % 2 == 0;
             if (d2 > 132) {
                 // The rim: a shade over the sky.
-                cell = {top ? MediumShade : LightShade, static_cast<std::uint8_t>(sky << 4 | (colour == 15 ? 14 : colour))};
+                cell = {top ? MediumShade : LightShade,
+                        static_cast<std::uint8_t>(sky << 4 | (colour == 15 ? 14 : colour))};
                 continue;
             }
             if ((cell.Ch == Upper && !top) || (cell.Ch == Lower && top))
@@ -563,9 +589,10 @@ std::string Dusk()
                 canvas.Put(x, row, (x + row) % 3 ? Upper : 196, static_cast<std::uint8_t>(0x10 + colour));
                 continue;
             }
-            static constexpr std::uint8_t shades[6] = {DarkShade, MediumShade, LightShade, DarkShade, MediumShade, LightShade};
-            static constexpr std::uint8_t colours[6] = {0x19, 0x19, 0x19, 0x01, 0x01, 0x01};
-            canvas.Put(x, row, shades[depth], colours[depth]);
+            static constexpr std::uint8_t Shades[6] = {DarkShade, MediumShade, LightShade,
+                                                       DarkShade, MediumShade, LightShade};
+            static constexpr std::uint8_t Colours[6] = {0x19, 0x19, 0x19, 0x01, 0x01, 0x01};
+            canvas.Put(x, row, Shades[depth], Colours[depth]);
         }
     }
     canvas.Text(3, 24, "dusk", 13);
@@ -590,10 +617,10 @@ std::string Tower()
         bool Fresh;
     };
     const Floor floors[] = {
-        {"ZT-01", "the Zolta Times, issue one", true},   {"ZOLTAVU", "v1.0, with slides and 50 rows", true},
-        {"ZLTAPP", "the application generator", true},    {"WiNTER", "artpack, 14 pieces", false},
+        {"ZT-01", "the Zolta Times, issue one", true},        {"ZOLTAVU", "v1.0, with slides and 50 rows", true},
+        {"ZLTAPP", "the application generator", true},        {"WiNTER", "artpack, 14 pieces", false},
         {"ZLTA-LOG", "logos for boards, free to use", false}, {"TiLDE-01", "Tilde's first music disk", false},
-        {"iN4", "a 4k intro for brave sound cards", false}, {"SiXTEEN", "our first artpack", false},
+        {"iN4", "a 4k intro for brave sound cards", false},   {"SiXTEEN", "our first artpack", false},
     };
     // Lit and shaded colours from the top floor down: the tower darkens towards the water.
     const std::uint8_t lit[8] = {15, 11, 11, 11, 9, 9, 9, 1};
@@ -616,15 +643,17 @@ std::string Tower()
                 // Lit face, then darker shades towards the right edge.
                 const int from = x - left, width = right - left + 1;
                 std::uint8_t ch = Full, at = lit[f];
-                if (from * 3 >= width * 2) ch = from == width - 1 ? LightShade : MediumShade, at = dim[f];
-                else if (from * 3 >= width) ch = DarkShade, at = lit[f];
-                if (r == row) ch = from == 0 ? Lower : ch == Full ? Lower : ch, at = r == row && ch == Lower ? lit[f] : at;
+                if (from * 3 >= width * 2)
+                    ch = from == width - 1 ? LightShade : MediumShade, at = dim[f];
+                else if (from * 3 >= width)
+                    ch = DarkShade, at = lit[f];
+                if (r == row)
+                    ch = from == 0 ? Lower : ch == Full ? Lower : ch, at = r == row && ch == Lower ? lit[f] : at;
                 canvas.Put(x, r, ch, at);
             }
             // A row of windows on the middle row of each floor, some of them lit.
             if (r == row + 1)
-                for (int x = left + 1; x < right; x += 2)
-                    canvas.Put(x, r, 254, (x * 7 + f * 3) % 5 < 3 ? 14 : 8);
+                for (int x = left + 1; x < right; x += 2) canvas.Put(x, r, 254, (x * 7 + f * 3) % 5 < 3 ? 14 : 8);
         }
         // The release on this floor, led to by a dotted line.
         const int labelRow = row + 1;
@@ -723,8 +752,10 @@ std::string Advert()
         for (int x = c - half; x <= c + half; ++x) {
             const int from = x - (c - half), width = 2 * half + 1;
             std::uint8_t ch = Full, at = red ? 12 : 15;
-            if (from == width - 1) ch = DarkShade, at = red ? 4 : 7;
-            else if (from * 3 >= width * 2) at = red ? 4 : 7;
+            if (from == width - 1)
+                ch = DarkShade, at = red ? 4 : 7;
+            else if (from * 3 >= width * 2)
+                at = red ? 4 : 7;
             canvas.Put(x, r, ch, at);
         }
     }

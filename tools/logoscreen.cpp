@@ -50,7 +50,9 @@ struct Screen {
 void DrawLogo(Screen& screen)
 {
     const int first = 14 + (67 - zolta_logo::Width()) / 2;
-    zolta_logo::Paint(zolta_logo::Cyan, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { screen.Put(first + dx, 2 + dy, ch, fg); });
+    zolta_logo::Paint(zolta_logo::Cyan, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) {
+        screen.Put(first + dx, 2 + dy, ch, fg);
+    });
 }
 
 // The fading rule of rows 8 and 24: dots at the ends, dark grey line, grey, white in the middle.
@@ -59,12 +61,18 @@ void DrawRule(Screen& screen, int row)
     for (int column = 2; column <= 79; ++column) {
         const int d = std::min(column - 2, 79 - column);
         std::uint8_t ch = Line, attribute = 15;
-        if (d <= 1) ch = SmallDot, attribute = 8;
-        else if (d <= 3) ch = d == 2 ? BigDot : SmallDot, attribute = 8;
-        else if (d <= 5) ch = BigDot, attribute = 8;
-        else if (d <= 7) ch = '-', attribute = 8;
-        else if (d <= 13) attribute = 8;
-        else if (d <= 22) attribute = 7;
+        if (d <= 1)
+            ch = SmallDot, attribute = 8;
+        else if (d <= 3)
+            ch = d == 2 ? BigDot : SmallDot, attribute = 8;
+        else if (d <= 5)
+            ch = BigDot, attribute = 8;
+        else if (d <= 7)
+            ch = '-', attribute = 8;
+        else if (d <= 13)
+            attribute = 8;
+        else if (d <= 22)
+            attribute = 7;
         screen.Put(column, row, ch, attribute);
     }
 }
@@ -88,8 +96,7 @@ void DrawTitle(Screen& screen)
     screen.Text(column, 7, "&", 8), column += 2;
     screen.Text(column, 7, "ANSi", 7), column += 5;
     screen.Text(column, 7, "Viewer", 3), column += 7;
-    for (std::uint8_t ch : {Line, static_cast<std::uint8_t>('-'), BigDot, SmallDot})
-        screen.Put(column++, 7, ch, 8);
+    for (std::uint8_t ch : {Line, static_cast<std::uint8_t>('-'), BigDot, SmallDot}) screen.Put(column++, 7, ch, 8);
 }
 
 void DrawListFrame(Screen& screen)

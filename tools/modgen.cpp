@@ -2,13 +2,14 @@
 //   modgen OUT.DAT                    compose the tune and write the module
 //   modgen --wav OUT.WAV [MODULE] [--seconds S]   render (the composed tune when no MODULE)
 //   modgen --info [MODULE]            what libopenmpt makes of it
+#include <libopenmpt/libopenmpt.hpp>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <libopenmpt/libopenmpt.hpp>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,8 @@ int RenderWav(const std::vector<std::uint8_t>& bytes, const std::string& wavPath
     PutLe(out, 36 + dataBytes, 4);
     out.write("WAVEfmt ", 8);
     PutLe(out, 16, 4);
-    PutLe(out, 1, 2);      // PCM
-    PutLe(out, 2, 2);      // stereo
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 2, 2);  // stereo
     PutLe(out, Rate, 4);
     PutLe(out, Rate * 4, 4);
     PutLe(out, 4, 2);
@@ -93,8 +94,10 @@ int main(int argc, char** argv)
             std::string module;
             double seconds = 0;
             for (std::size_t i = 2; i < args.size(); ++i) {
-                if (args[i] == "--seconds" && i + 1 < args.size()) seconds = std::stod(args[++i]);
-                else module = args[i];
+                if (args[i] == "--seconds" && i + 1 < args.size())
+                    seconds = std::stod(args[++i]);
+                else
+                    module = args[i];
             }
             return RenderWav(LoadOrCompose(module), args[1], seconds);
         }

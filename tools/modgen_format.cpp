@@ -70,7 +70,8 @@ std::vector<std::uint8_t> WriteModule(const Module& module)
         highest = std::max(highest, order);
         out.push_back(order);
     }
-    std::string tag = module.Channels == 4 ? "M.K." : std::to_string(module.Channels) + (module.Channels < 10 ? "CHN" : "CH");
+    std::string tag =
+        module.Channels == 4 ? "M.K." : std::to_string(module.Channels) + (module.Channels < 10 ? "CHN" : "CH");
     PutText(out, tag, 4);
 
     // Every pattern up to the highest one the order list names is stored.

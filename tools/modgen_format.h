@@ -10,24 +10,24 @@
 namespace modgen {
 
 struct Cell {
-    std::uint16_t Period = 0;   // 0 = no note
-    std::uint8_t Sample = 0;    // 1-31, 0 = none
-    std::uint8_t Effect = 0;    // 0-15
+    std::uint16_t Period = 0;  // 0 = no note
+    std::uint8_t Sample = 0;   // 1-31, 0 = none
+    std::uint8_t Effect = 0;   // 0-15
     std::uint8_t Parameter = 0;
 };
 
 struct Sample {
-    std::string Name;                // up to 22 characters
-    std::vector<std::int8_t> Data;   // even length, at most 131070 bytes
-    std::uint8_t Volume = 64;        // 0-64
-    std::uint8_t Finetune = 0;       // 0-15 (signed nibble)
-    std::size_t LoopStart = 0;       // bytes, even
-    std::size_t LoopLength = 0;      // bytes, even; 0 or 2 = no loop
+    std::string Name;               // up to 22 characters
+    std::vector<std::int8_t> Data;  // even length, at most 131070 bytes
+    std::uint8_t Volume = 64;       // 0-64
+    std::uint8_t Finetune = 0;      // 0-15 (signed nibble)
+    std::size_t LoopStart = 0;      // bytes, even
+    std::size_t LoopLength = 0;     // bytes, even; 0 or 2 = no loop
 };
 
 struct Module {
-    std::string Title;     // up to 20 characters
-    int Channels = 4;      // 4 writes "M.K.", otherwise "<n>CHN"
+    std::string Title;            // up to 20 characters
+    int Channels = 4;             // 4 writes "M.K.", otherwise "<n>CHN"
     std::vector<Sample> Samples;  // at most 31
     // Each pattern: 64 rows of Channels cells, row after row.
     std::vector<std::vector<Cell>> Patterns;

@@ -25,12 +25,12 @@ class Noise {
 public:
     double Next()  // -1 .. 1
     {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
+        State_ = State_ * 1664525u + 1013904223u;
+        return static_cast<double>(State_ >> 8) / 8388608.0 - 1.0;
     }
 
 private:
-    std::uint32_t state_ = 0x5EED1995u;
+    std::uint32_t State_ = 0x5EED1995u;
 };
 
 // Scales to a peak of `peak` and rounds to signed 8 bits. One-shot samples start with two zero
@@ -41,7 +41,8 @@ std::vector<std::int8_t> To8Bit(const std::vector<double>& wave, double peak, bo
     for (double v : wave) highest = std::max(highest, std::fabs(v));
     std::vector<std::int8_t> out;
     if (oneShot) out = {0, 0};
-    for (double v : wave) out.push_back(static_cast<std::int8_t>(std::lround(std::clamp(v / highest * peak, -127.0, 127.0))));
+    for (double v : wave)
+        out.push_back(static_cast<std::int8_t>(std::lround(std::clamp(v / highest * peak, -127.0, 127.0))));
     if (out.size() % 2) out.push_back(0);
     return out;
 }
@@ -134,8 +135,7 @@ Sample MakeBass()
         double level = 0.55 + 0.45 * std::exp(-t / 0.12);
         for (int i = 0; i < Cycle; ++i) {
             double x = 0;
-            for (int h = 1; h < 28; ++h)
-                x += std::sin(2 * Pi * h * i / Cycle) / h * std::exp(-(h - 1) * darkness);
+            for (int h = 1; h < 28; ++h) x += std::sin(2 * Pi * h * i / Cycle) / h * std::exp(-(h - 1) * darkness);
             w.push_back(x * level);
         }
     }
@@ -193,16 +193,16 @@ struct Chord {
     int Root;  // semitone above C
     bool Minor;
 };
-using Progression = std::vector<Chord>;  // one chord per bar of 16 rows
-const Progression Verse = {{9, true}, {5, false}, {0, false}, {7, false}};   // Am F C G
-const Progression Bridge = {{5, false}, {7, false}, {4, true}, {9, true}};   // F G Em Am
+using Progression = std::vector<Chord>;                                     // one chord per bar of 16 rows
+const Progression Verse = {{9, true}, {5, false}, {0, false}, {7, false}};  // Am F C G
+const Progression Bridge = {{5, false}, {7, false}, {4, true}, {9, true}};  // F G Em Am
 
 enum Channel { BassChannel = 0, DrumChannel = 1, LeadChannel = 2, ChordChannel = 3 };
 
 class PatternWriter {
 public:
-    explicit PatternWriter(std::vector<Cell>& cells) : cells_(cells) {}
-    Cell& At(int row, int channel) { return cells_.at(static_cast<std::size_t>(row * 4 + channel)); }
+    explicit PatternWriter(std::vector<Cell>& cells) : Cells_(cells) {}
+    Cell& At(int row, int channel) { return Cells_.at(static_cast<std::size_t>(row * 4 + channel)); }
     void Note(int row, int channel, std::uint8_t sample, int octave, int semitone, std::uint8_t effect = 0,
               std::uint8_t parameter = 0)
     {
@@ -222,16 +222,19 @@ public:
     }
 
 private:
-    std::vector<Cell>& cells_;
+    std::vector<Cell>& Cells_;
 };
 
-constexpr std::uint8_t SetVolume = 0xC, Vibrato = 0x4, Arpeggio = 0x0, SetSpeed = 0xF, Portamento = 0x3;
+constexpr std::uint8_t SetVolume = 0xC, Vibrato = 0x4, Arpeggio = 0x0, SetSpeed = 0xF;
 
 // Drums ------------------------------------------------------------------------------------
 
 enum class Drums { None, Hats, Floor, Groove, GrooveFill, Build, Chorus, ChorusFill, Ending };
 
-void Hat(PatternWriter& p, int row, std::uint8_t volume) { p.Note(row, DrumChannel, ClosedHat, 3, 0, SetVolume, volume); }
+void Hat(PatternWriter& p, int row, std::uint8_t volume)
+{
+    p.Note(row, DrumChannel, ClosedHat, 3, 0, SetVolume, volume);
+}
 
 void WriteDrums(PatternWriter& p, Drums style)
 {
@@ -285,8 +288,10 @@ void WriteDrums(PatternWriter& p, Drums style)
         }
         case Drums::Chorus:
         case Drums::ChorusFill:
-            if (bar == 0 && style == Drums::Chorus) p.Note(b, DrumChannel, Crash, 3, 0);
-            else p.Note(b, DrumChannel, Kick, 3, 0);
+            if (bar == 0 && style == Drums::Chorus)
+                p.Note(b, DrumChannel, Crash, 3, 0);
+            else
+                p.Note(b, DrumChannel, Kick, 3, 0);
             Hat(p, b + 2, 0x2C);
             Hat(p, b + 3, 0x14);
             p.Note(b + 4, DrumChannel, Snare, 3, 0);
@@ -318,14 +323,14 @@ void WriteBass(PatternWriter& p, const Progression& chords, BassLine style)
         switch (style) {
         case BassLine::None: break;
         case BassLine::Eighths: {
-            static const int up[8] = {0, 0, 12, 0, 0, 12, 0, 12};
-            for (int i = 0; i < 8; ++i) p.Note(b + 2 * i, BassChannel, Bass, 1, root + up[i]);
+            static const int Up[8] = {0, 0, 12, 0, 0, 12, 0, 12};
+            for (int i = 0; i < 8; ++i) p.Note(b + 2 * i, BassChannel, Bass, 1, root + Up[i]);
             break;
         }
         case BassLine::Driving: {
-            static const int rows[10] = {0, 2, 3, 4, 6, 8, 10, 11, 12, 14};
-            static const int up[10] = {0, 0, 12, 0, 12, 0, 0, 12, 0, 12};
-            for (int i = 0; i < 10; ++i) p.Note(b + rows[i], BassChannel, Bass, 1, root + up[i]);
+            static const int Rows[10] = {0, 2, 3, 4, 6, 8, 10, 11, 12, 14};
+            static const int Up[10] = {0, 0, 12, 0, 12, 0, 0, 12, 0, 12};
+            for (int i = 0; i < 10; ++i) p.Note(b + Rows[i], BassChannel, Bass, 1, root + Up[i]);
             if (bar == 3) p.Note(b + 15, BassChannel, Bass, 1, root + 10);
             break;
         }
@@ -344,17 +349,19 @@ void WriteChords(PatternWriter& p, const Progression& chords, std::uint8_t volum
     // Only the pattern's first hit names the sample (and sets a softer level where asked); the
     // later hits retrigger it without a sample number, so the level holds and every row keeps
     // its arpeggio command.
-    static const int hits[6] = {0, 3, 6, 8, 11, 14};
+    static const int Hits[6] = {0, 3, 6, 8, 11, 14};
     for (int bar = 0; bar < 4; ++bar) {
         const Chord& chord = chords[static_cast<std::size_t>(bar)];
         std::uint8_t shape = chord.Minor ? 0x37 : 0x47;
         int octave = chord.Root < 4 ? 3 : 2;  // C and D a little higher, E to B in octave 2
         for (int r = 0; r < 16; ++r) {
             int row = bar * 16 + r;
-            if (std::find(std::begin(hits), std::end(hits), r) != std::end(hits)) {
+            if (std::find(std::begin(Hits), std::end(Hits), r) != std::end(Hits)) {
                 p.Note(row, ChordChannel, Pluck, octave, chord.Root, Arpeggio, shape);
-                if (row != 0) p.At(row, ChordChannel).Sample = 0;
-                else if (volume != 0) p.Effect(row, ChordChannel, SetVolume, volume);
+                if (row != 0)
+                    p.At(row, ChordChannel).Sample = 0;
+                else if (volume != 0)
+                    p.Effect(row, ChordChannel, SetVolume, volume);
             } else {
                 p.Effect(row, ChordChannel, Arpeggio, shape);
             }
@@ -378,8 +385,8 @@ void WriteMelody(PatternWriter& p, const std::string& melody)
         if (note == "-") {
             p.Effect(row, LeadChannel, SetVolume, 0);
         } else {
-            static const std::string names = "C-C#D-D#E-F-F#G-G#A-A#B-";
-            auto at = names.find(note.substr(0, 2));
+            static const std::string Names = "C-C#D-D#E-F-F#G-G#A-A#B-";
+            auto at = Names.find(note.substr(0, 2));
             if (note.size() != 3 || at == std::string::npos || at % 2) throw std::invalid_argument("note " + note);
             p.Note(row, LeadChannel, Lead, note[2] - '0', static_cast<int>(at / 2));
             // Long notes sing: vibrato from their third row on.
@@ -395,7 +402,7 @@ struct PatternPlan {
     const Progression* Chords;
     Drums DrumStyle;
     BassLine BassStyle;
-    const char* Melody;  // nullptr: the lead rests
+    const char* Melody;        // nullptr: the lead rests
     std::uint8_t ChordVolume;  // 0: the sample's own level
 };
 
@@ -422,18 +429,18 @@ Module ComposeZltappTune()
     const char* ending = "C-3:4 A-2:4 F-2:4 A-2:4 | D-3:4 B-2:4 G-2:4 B-2:4 | E-3:4 G-3:4 B-3:4 G-3:4 | A-3:12 -:4";
 
     const PatternPlan plans[] = {
-        {&Verse, Drums::Hats, BassLine::None, nullptr, 0x20},             // 0 intro: chords, hats
-        {&Verse, Drums::Floor, BassLine::Eighths, nullptr, 0x24},         // 1 the bass comes in
-        {&Verse, Drums::GrooveFill, BassLine::Eighths, nullptr, 0},      // 2 the groove
-        {&Verse, Drums::Groove, BassLine::Eighths, verse1, 0},           // 3 verse
-        {&Verse, Drums::GrooveFill, BassLine::Eighths, verse2, 0},       // 4 verse answer
-        {&Bridge, Drums::Groove, BassLine::Eighths, bridge1, 0},         // 5 bridge
-        {&Bridge, Drums::GrooveFill, BassLine::Eighths, bridge2, 0},     // 6 bridge answer
-        {&Verse, Drums::None, BassLine::Long, breakdown, 0x1C},           // 7 breakdown
-        {&Bridge, Drums::Build, BassLine::Eighths, nullptr, 0x24},        // 8 build-up
-        {&Verse, Drums::Chorus, BassLine::Driving, chorus1, 0},          // 9 chorus
-        {&Verse, Drums::ChorusFill, BassLine::Driving, chorus2, 0},      // 10 chorus answer
-        {&Bridge, Drums::Ending, BassLine::Eighths, ending, 0},           // 11 turnaround
+        {&Verse, Drums::Hats, BassLine::None, nullptr, 0x20},         // 0 intro: chords, hats
+        {&Verse, Drums::Floor, BassLine::Eighths, nullptr, 0x24},     // 1 the bass comes in
+        {&Verse, Drums::GrooveFill, BassLine::Eighths, nullptr, 0},   // 2 the groove
+        {&Verse, Drums::Groove, BassLine::Eighths, verse1, 0},        // 3 verse
+        {&Verse, Drums::GrooveFill, BassLine::Eighths, verse2, 0},    // 4 verse answer
+        {&Bridge, Drums::Groove, BassLine::Eighths, bridge1, 0},      // 5 bridge
+        {&Bridge, Drums::GrooveFill, BassLine::Eighths, bridge2, 0},  // 6 bridge answer
+        {&Verse, Drums::None, BassLine::Long, breakdown, 0x1C},       // 7 breakdown
+        {&Bridge, Drums::Build, BassLine::Eighths, nullptr, 0x24},    // 8 build-up
+        {&Verse, Drums::Chorus, BassLine::Driving, chorus1, 0},       // 9 chorus
+        {&Verse, Drums::ChorusFill, BassLine::Driving, chorus2, 0},   // 10 chorus answer
+        {&Bridge, Drums::Ending, BassLine::Eighths, ending, 0},       // 11 turnaround
     };
     for (const PatternPlan& plan : plans) {
         PatternWriter p(m.NewPattern());

@@ -14,7 +14,8 @@ int main(int argc, char** argv)
     for (const DrawnScreen& screen : DrawZltappScreens()) {
         std::string path = std::string(argv[1]) + "/" + screen.Name + ".bin";
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(screen.Cells.data()), static_cast<std::streamsize>(screen.Cells.size()));
+        out.write(reinterpret_cast<const char*>(screen.Cells.data()),
+                  static_cast<std::streamsize>(screen.Cells.size()));
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;

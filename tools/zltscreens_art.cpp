@@ -1,5 +1,4 @@
 #include "tools/zltscreens_art.h"
-#include "tools/zltscreens_logo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string_view>
 
 #include "appgen/form_fields.h"
+#include "tools/zltscreens_logo.h"
 
 namespace {
 
@@ -18,18 +18,17 @@ namespace {
 
 const std::map<char32_t, std::uint8_t>& Cp437Of()
 {
-    static const std::map<char32_t, std::uint8_t> table = {
-        {U'░', 176}, {U'▒', 177}, {U'▓', 178}, {U'│', 179}, {U'┤', 180}, {U'╡', 181}, {U'╢', 182},
-        {U'╖', 183}, {U'╕', 184}, {U'╣', 185}, {U'║', 186}, {U'╗', 187}, {U'╝', 188}, {U'╜', 189},
-        {U'╛', 190}, {U'┐', 191}, {U'└', 192}, {U'┴', 193}, {U'┬', 194}, {U'├', 195}, {U'─', 196},
-        {U'┼', 197}, {U'╞', 198}, {U'╟', 199}, {U'╚', 200}, {U'╔', 201}, {U'╩', 202}, {U'╦', 203},
-        {U'╠', 204}, {U'═', 205}, {U'╬', 206}, {U'╧', 207}, {U'╨', 208}, {U'╤', 209}, {U'╥', 210},
-        {U'╙', 211}, {U'╘', 212}, {U'╒', 213}, {U'╓', 214}, {U'╫', 215}, {U'╪', 216}, {U'┘', 217},
-        {U'┌', 218}, {U'█', 219}, {U'▄', 220}, {U'▌', 221}, {U'▐', 222}, {U'▀', 223}, {U'■', 254},
-        {U'·', 250}, {U'∙', 249}, {U'°', 248}, {U'•', 7},   {U'»', 175}, {U'«', 174}, {U'↑', 24},
+    static const std::map<char32_t, std::uint8_t> Table = {
+        {U'░', 176}, {U'▒', 177}, {U'▓', 178}, {U'│', 179}, {U'┤', 180}, {U'╡', 181}, {U'╢', 182}, {U'╖', 183},
+        {U'╕', 184}, {U'╣', 185}, {U'║', 186}, {U'╗', 187}, {U'╝', 188}, {U'╜', 189}, {U'╛', 190}, {U'┐', 191},
+        {U'└', 192}, {U'┴', 193}, {U'┬', 194}, {U'├', 195}, {U'─', 196}, {U'┼', 197}, {U'╞', 198}, {U'╟', 199},
+        {U'╚', 200}, {U'╔', 201}, {U'╩', 202}, {U'╦', 203}, {U'╠', 204}, {U'═', 205}, {U'╬', 206}, {U'╧', 207},
+        {U'╨', 208}, {U'╤', 209}, {U'╥', 210}, {U'╙', 211}, {U'╘', 212}, {U'╒', 213}, {U'╓', 214}, {U'╫', 215},
+        {U'╪', 216}, {U'┘', 217}, {U'┌', 218}, {U'█', 219}, {U'▄', 220}, {U'▌', 221}, {U'▐', 222}, {U'▀', 223},
+        {U'■', 254}, {U'·', 250}, {U'∙', 249}, {U'°', 248}, {U'•', 7},   {U'»', 175}, {U'«', 174}, {U'↑', 24},
         {U'↓', 25},  {U'►', 16},  {U'◄', 17},  {U'≡', 240}, {U'▪', 254}, {U'÷', 246},
     };
-    return table;
+    return Table;
 }
 
 std::vector<std::uint8_t> ToCp437(std::string_view utf8)
@@ -39,10 +38,19 @@ std::vector<std::uint8_t> ToCp437(std::string_view utf8)
         unsigned char b = static_cast<unsigned char>(utf8[i]);
         char32_t cp;
         int extra;
-        if (b < 0x80) { cp = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-        else { cp = b & 0x07; extra = 3; }
+        if (b < 0x80) {
+            cp = b;
+            extra = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            extra = 1;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            extra = 2;
+        } else {
+            cp = b & 0x07;
+            extra = 3;
+        }
         for (int k = 1; k <= extra; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += 1 + extra;
         if (cp < 0x80) {
@@ -109,7 +117,8 @@ struct Canvas {
     void Colored(int col, int row, std::string_view utf8, const std::vector<std::uint8_t>& attrs)
     {
         std::vector<std::uint8_t> bytes = ToCp437(utf8);
-        for (std::size_t i = 0; i < bytes.size(); ++i) Cell(col + static_cast<int>(i), row, bytes[i], attrs[i % attrs.size()]);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            Cell(col + static_cast<int>(i), row, bytes[i], attrs[i % attrs.size()]);
     }
 };
 
@@ -156,7 +165,9 @@ void Frame(Canvas& c, int col1, int row1, int col2, int row2, bool doubleLine, s
 void Logo(Canvas& c, int row, const zolta_logo::Gradient& gradient)
 {
     const int col = 41 - (zolta_logo::Width() + 1) / 2;
-    zolta_logo::Paint(gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { c.Cell(col + dx, row + dy, ch, Attr(fg)); }, true);
+    zolta_logo::Paint(
+        gradient, [&](int dx, int dy, std::uint8_t ch, std::uint8_t fg) { c.Cell(col + dx, row + dy, ch, Attr(fg)); },
+        true);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -184,10 +195,7 @@ void BottomBar(Canvas& c)
     c.Repeat(1, 80, 22, "▀", Attr(3));
 }
 
-void FormTitle(Canvas& c, std::string_view title)
-{
-    TitledRule(c, 2, 79, 5, title, Attr(15), 8, 1, 9);
-}
+void FormTitle(Canvas& c, std::string_view title) { TitledRule(c, 2, 79, 5, title, Attr(15), 8, 1, 9); }
 
 constexpr std::uint8_t CaptionAttr = Attr(3);
 constexpr std::uint8_t RuleAttr = Attr(8);
@@ -327,11 +335,8 @@ Canvas ClosingScreen()
 std::vector<DrawnScreen> DrawZltappScreens()
 {
     return {
-        {"MainScreen", MainScreen().Cells},
-        {"ArtistScreen", ArtistScreen().Cells},
-        {"CoderScreen", CoderScreen().Cells},
-        {"DistSiteScreen", DistSiteScreen().Cells},
-        {"ReasonScreen", ReasonScreen().Cells},
-        {"ClosingScreen", ClosingScreen().Cells},
+        {"MainScreen", MainScreen().Cells},     {"ArtistScreen", ArtistScreen().Cells},
+        {"CoderScreen", CoderScreen().Cells},   {"DistSiteScreen", DistSiteScreen().Cells},
+        {"ReasonScreen", ReasonScreen().Cells}, {"ClosingScreen", ClosingScreen().Cells},
     };
 }

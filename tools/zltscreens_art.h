@@ -7,8 +7,8 @@
 #include <vector>
 
 struct DrawnScreen {
-    std::string Name;                // MainScreen, ArtistScreen, ... ClosingScreen
-    std::vector<std::uint8_t> Cells; // 80 x 25 cells, character then attribute
+    std::string Name;                 // MainScreen, ArtistScreen, ... ClosingScreen
+    std::vector<std::uint8_t> Cells;  // 80 x 25 cells, character then attribute
 };
 
 std::vector<DrawnScreen> DrawZltappScreens();

@@ -57,8 +57,9 @@ inline std::string Row(int row)
             continue;
         }
         // Every non-ASCII character here is three bytes of UTF-8.
-        const char32_t c = static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
-                                                 (static_cast<unsigned char>(text[i + 2]) & 0x3F));
+        const char32_t c =
+            static_cast<char32_t>((b & 0x0F) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3F) << 6 |
+                                  (static_cast<unsigned char>(text[i + 2]) & 0x3F));
         out.push_back(static_cast<char>(Byte(c)));
         i += 3;
     }
@@ -91,8 +92,8 @@ void Paint(const Gradient& gradient, Put put, bool shadow = false)
             const auto ch = static_cast<std::uint8_t>(bytes[x]);
             if (ch == ' ') continue;
             const bool shade = ch >= 176 && ch <= 178;
-            put(static_cast<int>(x), row, ch, shade ? gradient.Shade[static_cast<std::size_t>(row)]
-                                                     : gradient.Ink[static_cast<std::size_t>(row)]);
+            put(static_cast<int>(x), row, ch,
+                shade ? gradient.Shade[static_cast<std::size_t>(row)] : gradient.Ink[static_cast<std::size_t>(row)]);
         }
     }
     if (!shadow) return;

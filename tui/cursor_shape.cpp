@@ -19,22 +19,22 @@ constexpr std::uint8_t SetCursorShapeFunction = 0x01;
 // Bits 4 and 5 of the equipment word give the initial video mode; both set is 80x25 monochrome.
 constexpr std::uint16_t InitialVideoModeBits = 0x30;
 
-void SetCursorLines(std::uint8_t StartLine, std::uint8_t EndLine)
+void SetCursorLines(std::uint8_t startLine, std::uint8_t endLine)
 {
-    Registers Regs;
-    Regs.AH = SetCursorShapeFunction;
-    Regs.CH = StartLine;
-    Regs.CL = EndLine;
-    Intr(VideoBios, Regs);
+    Registers regs;
+    regs.AH = SetCursorShapeFunction;
+    regs.CH = startLine;
+    regs.CL = endLine;
+    Intr(VideoBios, regs);
 }
 
 }  // namespace
 
 void StartCursorShape()
 {
-    Registers Regs;
-    Intr(EquipmentList, Regs);
-    Service.MonochromeEquipment = (Regs.AX() & InitialVideoModeBits) == InitialVideoModeBits;
+    Registers regs;
+    Intr(EquipmentList, regs);
+    Service.MonochromeEquipment = (regs.AX() & InitialVideoModeBits) == InitialVideoModeBits;
 }
 
 bool MonochromeEquipment() { return Service.MonochromeEquipment; }

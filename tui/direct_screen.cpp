@@ -22,7 +22,7 @@ constexpr std::uint8_t MonochromeTextMode = 7;
 constexpr std::uint8_t ScreenWidth = 80;
 
 constexpr std::uint16_t StatusPort = 0x3DA;
-constexpr std::uint8_t DisplayDisabled = 0x01;   // also set during a horizontal retrace
+constexpr std::uint8_t DisplayDisabled = 0x01;  // also set during a horizontal retrace
 constexpr std::uint8_t VerticalRetrace = 0x08;
 
 // A text buffer segment holds 32 KiB; a cell outside it would land in memory that no screen
@@ -33,29 +33,29 @@ constexpr std::ptrdiff_t SegmentBytes = 0x8000;
 // vertical retrace, otherwise at the start of the next horizontal retrace.
 void WaitForRetrace()
 {
-    std::uint8_t Status = InPort(StatusPort);
-    if (Status & VerticalRetrace) return;
-    while (Status & DisplayDisabled) {
-        Status = InPort(StatusPort);
-        if (Status & VerticalRetrace) return;
+    std::uint8_t status = InPort(StatusPort);
+    if (status & VerticalRetrace) return;
+    while (status & DisplayDisabled) {
+        status = InPort(StatusPort);
+        if (status & VerticalRetrace) return;
     }
     do {
-        Status = InPort(StatusPort);
-    } while (!(Status & DisplayDisabled));
+        status = InPort(StatusPort);
+    } while (!(status & DisplayDisabled));
 }
 
-void StoreCell(std::uint8_t* Target, std::ptrdiff_t Offset, std::uint8_t Character, TextAttribute Attribute)
+void StoreCell(std::uint8_t* target, std::ptrdiff_t offset, std::uint8_t character, TextAttribute attribute)
 {
-    if (Offset < 0 || Offset + 1 >= SegmentBytes) return;
+    if (offset < 0 || offset + 1 >= SegmentBytes) return;
     if (Writer.SnowCheck) {
         DisableInterrupts();
         WaitForRetrace();
-        Target[Offset] = Character;
-        Target[Offset + 1] = Attribute;
+        target[offset] = character;
+        target[offset + 1] = attribute;
         EnableInterrupts();
     } else {
-        Target[Offset] = Character;
-        Target[Offset + 1] = Attribute;
+        target[offset] = character;
+        target[offset + 1] = attribute;
     }
 }
 
@@ -65,10 +65,10 @@ void StartDirectScreen() { DetectScreen(); }
 
 void DetectScreen()
 {
-    Registers Regs;
-    Regs.AH = 0x0F;
-    Intr(VideoBios, Regs);
-    if (Regs.AL == MonochromeTextMode) {
+    Registers regs;
+    regs.AH = 0x0F;
+    Intr(VideoBios, regs);
+    if (regs.AL == MonochromeTextMode) {
         Writer.ScreenTarget = VideoMemory(MonochromeSegment);
         Writer.SnowCheck = false;
     } else {
@@ -80,62 +80,63 @@ void DetectScreen()
 bool HasEgaOrVga()
 {
     // VGA: size of the video-state buffer.
-    Registers StateSize;
-    StateSize.SetAX(0x1C00);
-    StateSize.SetCX(0x0007);
-    Intr(VideoBios, StateSize);
-    if (StateSize.AL == 0x1C) return true;
+    Registers stateSize;
+    stateSize.SetAX(0x1C00);
+    stateSize.SetCX(0x0007);
+    Intr(VideoBios, stateSize);
+    if (stateSize.AL == 0x1C) return true;
 
     // VGA: video addressing on.
-    Registers Addressing;
-    Addressing.SetAX(0x1200);
-    Addressing.BL = 0x32;
-    Intr(VideoBios, Addressing);
-    if (Addressing.AL == 0x12) return true;
+    Registers addressing;
+    addressing.SetAX(0x1200);
+    addressing.BL = 0x32;
+    Intr(VideoBios, addressing);
+    if (addressing.AL == 0x12) return true;
 
     // EGA: get information; an adapter without it leaves CX alone.
-    Registers Information;
-    Information.AH = 0x12;
-    Information.BL = 0x10;
-    Information.SetCX(0xFFFF);
-    Intr(VideoBios, Information);
-    return Information.CX() != 0xFFFF;
+    Registers information;
+    information.AH = 0x12;
+    information.BL = 0x10;
+    information.SetCX(0xFFFF);
+    Intr(VideoBios, information);
+    return information.CX() != 0xFFFF;
 }
 
-void StoreCells(std::uint8_t* Target, std::uint8_t RowWidth, std::uint8_t Column, std::uint8_t Row,
-                TextAttribute Attribute, std::string_view Text)
+void StoreCells(std::uint8_t* target, std::uint8_t rowWidth, std::uint8_t column, std::uint8_t row,
+                TextAttribute attribute, std::string_view text)
 {
-    if (Target == nullptr) return;
-    std::ptrdiff_t Offset = ((std::ptrdiff_t{Row} - 1) * RowWidth + (std::ptrdiff_t{Column} - 1)) * 2;
+    if (target == nullptr) return;
+    std::ptrdiff_t offset = ((std::ptrdiff_t{row} - 1) * rowWidth + (std::ptrdiff_t{column} - 1)) * 2;
     // The cells run on into the next row after the last column.
-    for (char Character : Text) {
-        StoreCell(Target, Offset, static_cast<std::uint8_t>(Character), Attribute);
-        Offset += 2;
+    for (char character : text) {
+        StoreCell(target, offset, static_cast<std::uint8_t>(character), attribute);
+        offset += 2;
     }
 }
 
-void WriteAt(std::uint8_t Column, std::uint8_t Row, TextAttribute Attribute, std::string_view Text)
+void WriteAt(std::uint8_t column, std::uint8_t row, TextAttribute attribute, std::string_view text)
 {
-    StoreCells(Writer.ScreenTarget, ScreenWidth, Column, Row, Attribute, Text.substr(0, ScreenWidth));
+    StoreCells(Writer.ScreenTarget, ScreenWidth, column, row, attribute, text.substr(0, ScreenWidth));
 }
 
-TextAttribute MakeAttribute(std::uint8_t Foreground, std::uint8_t Background)
+TextAttribute MakeAttribute(std::uint8_t foreground, std::uint8_t background)
 {
-    return display::ComposeAttribute(Foreground, Background);
+    return display::ComposeAttribute(foreground, background);
 }
 
-void ClearRow(std::uint8_t Row, std::uint8_t Foreground, std::uint8_t Background)
+void ClearRow(std::uint8_t row, std::uint8_t foreground, std::uint8_t background)
 {
-    constexpr std::string_view Spaces = "                                                                                ";
+    constexpr std::string_view Spaces =
+        "                                                                                ";
     static_assert(Spaces.size() == ScreenWidth);
-    WriteAt(1, Row, MakeAttribute(Foreground, Background), Spaces);
+    WriteAt(1, row, MakeAttribute(foreground, background), Spaces);
 }
 
-void WriteCentered(std::uint8_t Row, std::uint8_t Foreground, std::uint8_t Background, std::string_view Text)
+void WriteCentered(std::uint8_t row, std::uint8_t foreground, std::uint8_t background, std::string_view text)
 {
-    Text = Text.substr(0, ScreenWidth);
-    auto Column = static_cast<std::uint8_t>(40 - Text.size() / 2);
-    WriteAt(Column, Row, MakeAttribute(Foreground, Background), Text);
+    text = text.substr(0, ScreenWidth);
+    auto column = static_cast<std::uint8_t>(40 - text.size() / 2);
+    WriteAt(column, row, MakeAttribute(foreground, background), text);
 }
 
 std::uint8_t* ScreenTarget() { return Writer.ScreenTarget; }

@@ -12,12 +12,12 @@ void StartDirectScreen();
 void DetectScreen();
 bool HasEgaOrVga();
 
-void StoreCells(std::uint8_t* Target, std::uint8_t RowWidth, std::uint8_t Column, std::uint8_t Row,
-                TextAttribute Attribute, std::string_view Text);
-void WriteAt(std::uint8_t Column, std::uint8_t Row, TextAttribute Attribute, std::string_view Text);
-TextAttribute MakeAttribute(std::uint8_t Foreground, std::uint8_t Background);
-void ClearRow(std::uint8_t Row, std::uint8_t Foreground, std::uint8_t Background);
-void WriteCentered(std::uint8_t Row, std::uint8_t Foreground, std::uint8_t Background, std::string_view Text);
+void StoreCells(std::uint8_t* target, std::uint8_t rowWidth, std::uint8_t column, std::uint8_t row,
+                TextAttribute attribute, std::string_view text);
+void WriteAt(std::uint8_t column, std::uint8_t row, TextAttribute attribute, std::string_view text);
+TextAttribute MakeAttribute(std::uint8_t foreground, std::uint8_t background);
+void ClearRow(std::uint8_t row, std::uint8_t foreground, std::uint8_t background);
+void WriteCentered(std::uint8_t row, std::uint8_t foreground, std::uint8_t background, std::string_view text);
 
 // What DetectScreen chose, for inspection.
 std::uint8_t* ScreenTarget();

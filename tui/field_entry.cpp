@@ -28,9 +28,9 @@ constexpr std::uint8_t LastEditColumn = 78;
 constexpr std::uint8_t MaximumWidth = 79;
 
 // Scan codes of the extended keys the editor knows.
-constexpr std::uint8_t HomeKey = 71, UpKey = 72, PageUpKey = 73, LeftKey = 75, RightKey = 77, EndKey = 79,
-                       DownKey = 80, PageDownKey = 81, InsertKey = 82, DeleteKey = 83, F10Key = 68,
-                       CtrlLeftKey = 115, CtrlRightKey = 116;
+constexpr std::uint8_t HomeKey = 71, UpKey = 72, PageUpKey = 73, LeftKey = 75, RightKey = 77, EndKey = 79, DownKey = 80,
+                       PageDownKey = 81, InsertKey = 82, DeleteKey = 83, F10Key = 68, CtrlLeftKey = 115,
+                       CtrlRightKey = 116;
 // Character codes of the control keys the editor knows.
 constexpr std::uint8_t BackspaceKey = 8, CtrlEKey = 5, CtrlWKey = 23, EscapeKey = 27;
 
@@ -44,35 +44,35 @@ struct LineVisit {
     int CursorColumn = 0;
 };
 
-void PadRight(ShortStringRef Text, std::uint8_t Length)
+void PadRight(ShortStringRef text, std::uint8_t length)
 {
-    while (Text.Length() < Length && Text.Length() < Text.Capacity()) Text.Append(' ');
+    while (text.Length() < length && text.Length() < text.Capacity()) text.Append(' ');
 }
 
-void TrimRight(ShortStringRef Text)
+void TrimRight(ShortStringRef text)
 {
-    while (!Text.Empty() && Text.At(Text.Length()) == ' ') Text.SetLength(Text.Length() - 1);
+    while (!text.Empty() && text.At(text.Length()) == ' ') text.SetLength(text.Length() - 1);
 }
 
 // Writes the part of a value that a field of Width cells at (Column, Row) shows, at the cursor
 // in the console's colour: never more than the field, never past the screen's last column.
 // After a character in the bottom-right cell the console scrolls the whole screen, so a cell in
 // the last column is stored directly, in the same colour.
-void WriteFieldCells(ShortStringRef Value, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width)
+void WriteFieldCells(ShortStringRef value, std::uint8_t column, std::uint8_t row, std::uint8_t width)
 {
-    if (Column < 1 || Column > LastScreenColumn) return;
-    std::string_view Cells = Value.View().substr(0, std::min<std::size_t>(Width, LastScreenColumn - Column + 1));
-    ::PlaceCursor(Column, Row);
-    if (!Cells.empty() && Column + Cells.size() - 1 == LastScreenColumn) {
-        WriteText(Cells.substr(0, Cells.size() - 1));
-        WriteAt(LastScreenColumn, Row, ConsoleAttribute(), Cells.substr(Cells.size() - 1));
+    if (column < 1 || column > LastScreenColumn) return;
+    std::string_view cells = value.View().substr(0, std::min<std::size_t>(width, LastScreenColumn - column + 1));
+    ::PlaceCursor(column, row);
+    if (!cells.empty() && column + cells.size() - 1 == LastScreenColumn) {
+        WriteText(cells.substr(0, cells.size() - 1));
+        WriteAt(LastScreenColumn, row, ConsoleAttribute(), cells.substr(cells.size() - 1));
     } else {
-        WriteText(Cells);
+        WriteText(cells);
     }
 }
 
 // The cursor's 1-based position in the value.
-int Position(const LineVisit& Line) { return Line.CursorColumn - Line.Column + 1; }
+int Position(const LineVisit& line) { return line.CursorColumn - line.Column + 1; }
 
 void NextField()
 {
@@ -90,103 +90,103 @@ void PreviousField()
 
 ShortString<2> ReadKeyCode()
 {
-    ShortString<2> Code;
-    std::uint8_t Key = ReadKey();
-    Code.Append(Key);
-    if (Key == 0) Code.Append(ReadKey());
-    return Code;
+    ShortString<2> code;
+    std::uint8_t key = ReadKey();
+    code.Append(key);
+    if (key == 0) code.Append(ReadKey());
+    return code;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Editing operations
 
-void CursorLeft(LineVisit& Line) { --Line.CursorColumn; }
+void CursorLeft(LineVisit& line) { --line.CursorColumn; }
 
-void CursorRight(LineVisit& Line) { ++Line.CursorColumn; }
+void CursorRight(LineVisit& line) { ++line.CursorColumn; }
 
-void CursorHome(LineVisit& Line) { Line.CursorColumn = Line.Column; }
+void CursorHome(LineVisit& line) { line.CursorColumn = line.Column; }
 
 // Just after the text: on the first cell of an empty field, on the last cell of a full one
 // (PlaceCursor pulls it back there).
-void CursorEnd(LineVisit& Line)
+void CursorEnd(LineVisit& line)
 {
-    int LastNonSpace = 0;
-    for (int i = Line.Value.Length(); i >= 1; --i) {
-        if (Line.Value.At(i) != ' ') {
-            LastNonSpace = i;
+    int lastNonSpace = 0;
+    for (int i = line.Value.Length(); i >= 1; --i) {
+        if (line.Value.At(i) != ' ') {
+            lastNonSpace = i;
             break;
         }
     }
-    Line.CursorColumn = Line.Column + LastNonSpace;
+    line.CursorColumn = line.Column + lastNonSpace;
 }
 
-void WordRight(LineVisit& Line)
+void WordRight(LineVisit& line)
 {
-    for (int q = Position(Line); q <= Line.Width - 1; ++q) {
-        if (Line.Value.At(q) == ' ') {
-            Line.CursorColumn = Line.Column + q;
+    for (int q = Position(line); q <= line.Width - 1; ++q) {
+        if (line.Value.At(q) == ' ') {
+            line.CursorColumn = line.Column + q;
             return;
         }
     }
 }
 
-void WordLeft(LineVisit& Line)
+void WordLeft(LineVisit& line)
 {
-    int i = Position(Line);
-    while (i > 0 && Line.Value.At(i) != ' ') --i;
-    while (i > 0 && Line.Value.At(i) == ' ') --i;
-    while (i > 0 && Line.Value.At(i) != ' ') --i;
+    int i = Position(line);
+    while (i > 0 && line.Value.At(i) != ' ') --i;
+    while (i > 0 && line.Value.At(i) == ' ') --i;
+    while (i > 0 && line.Value.At(i) != ' ') --i;
     if (i >= 2)
-        Line.CursorColumn = Line.Column + i;  // position i + 1, the word's first character
+        line.CursorColumn = line.Column + i;  // position i + 1, the word's first character
     else
-        Line.CursorColumn = Line.Column;
+        line.CursorColumn = line.Column;
 }
 
-void DeleteBack(LineVisit& Line)
+void DeleteBack(LineVisit& line)
 {
-    if (Line.CursorColumn <= Line.Column) return;
-    Line.Value.Delete(Position(Line) - 1, 1);
-    --Line.CursorColumn;
-    Line.Value.Append(' ');
+    if (line.CursorColumn <= line.Column) return;
+    line.Value.Delete(Position(line) - 1, 1);
+    --line.CursorColumn;
+    line.Value.Append(' ');
 }
 
-void DeleteHere(LineVisit& Line)
+void DeleteHere(LineVisit& line)
 {
-    Line.Value.Delete(Position(Line), 1);
-    Line.Value.Append(' ');
+    line.Value.Delete(Position(line), 1);
+    line.Value.Append(' ');
 }
 
-void DeleteWord(LineVisit& Line)
+void DeleteWord(LineVisit& line)
 {
     // Within Length deletions the appended spaces reach the cursor; counting them ends the loop
     // also for a variable too small to take a space.
-    const int MostDeletions = Line.Value.Length();
-    int Deletions = 0;
+    const int mostDeletions = line.Value.Length();
+    int deletions = 0;
     do {
-        DeleteHere(Line);
-        ++Deletions;
-    } while (Line.Value.At(Position(Line)) != ' ' && Deletions < MostDeletions);
-    DeleteHere(Line);
+        DeleteHere(line);
+        ++deletions;
+    } while (line.Value.At(Position(line)) != ' ' && deletions < mostDeletions);
+    DeleteHere(line);
 }
 
-void DeleteToEnd(LineVisit& Line)
+void DeleteToEnd(LineVisit& line)
 {
-    int p = Position(Line);
-    Line.Value.Delete(p, Line.Width - p + 1);
-    PadRight(Line.Value, Line.Width);
+    int p = Position(line);
+    line.Value.Delete(p, line.Width - p + 1);
+    PadRight(line.Value, line.Width);
 }
 
-void InsertChar(LineVisit& Line, std::uint8_t Character)
+void InsertChar(LineVisit& line, std::uint8_t character)
 {
-    Line.Value.Delete(Line.Width, 1);
-    Line.Value.Insert(Position(Line), Character);
-    ++Line.CursorColumn;
+    line.Value.Delete(line.Width, 1);
+    line.Value.Insert(Position(line), character);
+    ++line.CursorColumn;
 }
 
-void OverwriteChar(LineVisit& Line, std::uint8_t Character)
+void OverwriteChar(LineVisit& line, std::uint8_t character)
 {
-    Line.Value.SetAt(Position(Line), Character);
-    ++Line.CursorColumn;
+    line.Value.SetAt(Position(line), character);
+    ++line.CursorColumn;
 }
 
 void ToggleInsert()
@@ -201,63 +201,63 @@ void ToggleInsert()
 // ---------------------------------------------------------------------------------------------
 // The line editor
 
-void DrawValue(LineVisit& Line)
+void DrawValue(LineVisit& line)
 {
     SetCursorHidden();
-    if (Line.Column > LastEditColumn) Line.Column = LastEditColumn;
-    WriteFieldCells(Line.Value, Line.Column, Line.Row, Line.Width);
+    if (line.Column > LastEditColumn) line.Column = LastEditColumn;
+    WriteFieldCells(line.Value, line.Column, line.Row, line.Width);
 }
 
-void PlaceCursor(LineVisit& Line)
+void PlaceCursor(LineVisit& line)
 {
-    if (Line.CursorColumn < Line.Column) Line.CursorColumn = Line.Column;
-    if (Line.CursorColumn > Line.Column + Line.Width - 1) Line.CursorColumn = Line.Column + Line.Width - 1;
-    ::PlaceCursor(std::min<int>(Line.CursorColumn, LastScreenColumn), Line.Row);
+    if (line.CursorColumn < line.Column) line.CursorColumn = line.Column;
+    if (line.CursorColumn > line.Column + line.Width - 1) line.CursorColumn = line.Column + line.Width - 1;
+    ::PlaceCursor(std::min<int>(line.CursorColumn, LastScreenColumn), line.Row);
     if (State.InsertMode)
         SetCursorHalfBlock();
     else
         SetCursorNormal();
 }
 
-void LeaveForm(const char* Code)
+void LeaveForm(const char* code)
 {
     State.ExitRequested = true;
     State.LeaveField = true;
-    State.ExitCode = Code;
+    State.ExitCode = code;
 }
 
-void DispatchExtendedKey(LineVisit& Line, std::uint8_t ScanCode)
+void DispatchExtendedKey(LineVisit& line, std::uint8_t scanCode)
 {
-    switch (ScanCode) {
+    switch (scanCode) {
     case UpKey: PreviousField(); break;
     case DownKey: NextField(); break;
-    case LeftKey: CursorLeft(Line); break;
-    case RightKey: CursorRight(Line); break;
-    case HomeKey: CursorHome(Line); break;
-    case EndKey: CursorEnd(Line); break;
-    case DeleteKey: DeleteHere(Line); break;
+    case LeftKey: CursorLeft(line); break;
+    case RightKey: CursorRight(line); break;
+    case HomeKey: CursorHome(line); break;
+    case EndKey: CursorEnd(line); break;
+    case DeleteKey: DeleteHere(line); break;
     case InsertKey: ToggleInsert(); break;
     // The exit codes are the keys' scan codes read as characters.
     case PageUpKey: LeaveForm("I"); break;
     case PageDownKey: LeaveForm("Q"); break;
     case F10Key: LeaveForm("D"); break;
-    case CtrlLeftKey: WordLeft(Line); break;
-    case CtrlRightKey: WordRight(Line); break;
+    case CtrlLeftKey: WordLeft(line); break;
+    case CtrlRightKey: WordRight(line); break;
     default: State.LeaveField = true; break;
     }
 }
 
-void DispatchControlKey(LineVisit& Line, std::uint8_t Code, ShortStringRef SavedValue)
+void DispatchControlKey(LineVisit& line, std::uint8_t code, ShortStringRef savedValue)
 {
-    switch (Code) {
-    case BackspaceKey: DeleteBack(Line); break;
-    case CtrlEKey: DeleteToEnd(Line); break;
-    case CtrlWKey: DeleteWord(Line); break;
+    switch (code) {
+    case BackspaceKey: DeleteBack(line); break;
+    case CtrlEKey: DeleteToEnd(line); break;
+    case CtrlWKey: DeleteWord(line); break;
     case EscapeKey:
         // ExitCode keeps the ESC character itself.
         State.ExitRequested = true;
         State.LeaveField = true;
-        Line.Value.Assign(SavedValue.View());
+        line.Value.Assign(savedValue.View());
         break;
     default:
         State.LeaveField = true;
@@ -266,48 +266,48 @@ void DispatchControlKey(LineVisit& Line, std::uint8_t Code, ShortStringRef Saved
     }
 }
 
-void DispatchKey(LineVisit& Line, ShortStringRef SavedValue)
+void DispatchKey(LineVisit& line, ShortStringRef savedValue)
 {
     if (State.ExitCode.Length() == 2) {
-        DispatchExtendedKey(Line, State.ExitCode.At(2));
+        DispatchExtendedKey(line, State.ExitCode.At(2));
         return;
     }
-    std::uint8_t Code = State.ExitCode.At(1);
-    if (Code <= 31)
-        DispatchControlKey(Line, Code, SavedValue);
-    else if (Code <= 126) {
+    std::uint8_t code = State.ExitCode.At(1);
+    if (code <= 31)
+        DispatchControlKey(line, code, savedValue);
+    else if (code <= 126) {
         if (State.InsertMode)
-            InsertChar(Line, Code);
+            InsertChar(line, code);
         else
-            OverwriteChar(Line, Code);
+            OverwriteChar(line, code);
     }
     // 127 to 255: no effect.
 }
 
-ShortString<2> EditLine(ShortStringRef Value, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width)
+ShortString<2> EditLine(ShortStringRef value, std::uint8_t column, std::uint8_t row, std::uint8_t width)
 {
     // The editor works on at most 79 cells, and never on more than the variable holds.
-    Width = std::min({Width, MaximumWidth, Value.Capacity()});
-    LineVisit Line{Value, Column, Row, Width};
+    width = std::min({width, MaximumWidth, value.Capacity()});
+    LineVisit line{value, column, row, width};
 
     State.LeaveField = false;
-    ShortString<255> SavedValue = Value.View();
-    PadRight(Line.Value, Line.Width);
-    CursorEnd(Line);
+    ShortString<255> savedValue = value.View();
+    PadRight(line.Value, line.Width);
+    CursorEnd(line);
     while (!State.LeaveField) {
-        DrawValue(Line);
-        PlaceCursor(Line);
+        DrawValue(line);
+        PlaceCursor(line);
         State.ExitCode = ReadKeyCode();
-        DispatchKey(Line, SavedValue);
+        DispatchKey(line, savedValue);
     }
-    TrimRight(Line.Value);
+    TrimRight(line.Value);
     return State.ExitCode;
 }
 
-ShortString<2> EditField(std::uint8_t Slot)
+ShortString<2> EditField(std::uint8_t slot)
 {
-    FormField& Field = State.FieldTable[Slot];
-    return EditLine(Field.Value, Field.Column, Field.Row, Field.Width);
+    FormField& field = State.FieldTable[slot];
+    return EditLine(field.Value, field.Column, field.Row, field.Width);
 }
 
 void ResetFieldEntry()
@@ -328,23 +328,23 @@ void StartFieldEntry()
     State.InsertMode = true;
 }
 
-void AddField(std::uint8_t Number, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width, ShortStringRef Value,
-              std::string_view HelpText, std::uint8_t HelpRow, std::uint8_t Reserved, std::uint8_t HelpForeground,
-              std::uint8_t HelpBackground)
+void AddField(std::uint8_t number, std::uint8_t column, std::uint8_t row, std::uint8_t width, ShortStringRef value,
+              std::string_view helpText, std::uint8_t helpRow, std::uint8_t reserved, std::uint8_t helpForeground,
+              std::uint8_t helpBackground)
 {
     // The table has 25 slots; a field beyond them is not taken.
     if (State.NextSlot > FieldSlots) return;
-    FormField& Field = State.FieldTable[State.NextSlot];
-    Field.Number = Number;
-    Field.Column = Column;
-    Field.HelpRow = HelpRow;
-    Field.Row = Row;
-    Field.Reserved = Reserved;
-    Field.HelpForeground = HelpForeground;
-    Field.HelpBackground = HelpBackground;
-    Field.Width = Width;
-    Field.Value = Value;
-    Field.HelpText = HelpText;
+    FormField& field = State.FieldTable[State.NextSlot];
+    field.Number = number;
+    field.Column = column;
+    field.HelpRow = helpRow;
+    field.Row = row;
+    field.Reserved = reserved;
+    field.HelpForeground = helpForeground;
+    field.HelpBackground = helpBackground;
+    field.Width = width;
+    field.Value = value;
+    field.HelpText = helpText;
     State.FieldCount = State.NextSlot;
     ++State.NextSlot;
 }
@@ -353,32 +353,29 @@ void DrawFields()
 {
     ResetFieldEntry();
     ShowFieldHelp(1);
-    for (std::uint8_t Slot = 1; Slot <= State.FieldCount; ++Slot) {
-        FormField& Field = State.FieldTable[Slot];
-        WriteFieldCells(Field.Value, Field.Column, Field.Row, Field.Width);
+    for (std::uint8_t slot = 1; slot <= State.FieldCount; ++slot) {
+        FormField& field = State.FieldTable[slot];
+        WriteFieldCells(field.Value, field.Column, field.Row, field.Width);
     }
 }
 
 ShortString<2> EditFields()
 {
-    ShortString<2> Result;
+    ShortString<2> result;
     do {
-        Result = EditField(State.CurrentField);
+        result = EditField(State.CurrentField);
     } while (!State.ExitRequested);
-    return Result;
+    return result;
 }
 
-void ShowFieldHelp(std::uint8_t Slot)
+void ShowFieldHelp(std::uint8_t slot)
 {
-    const FormField& Field = FieldSlot(Slot);
-    ClearRow(Field.HelpRow, Field.HelpForeground, Field.HelpBackground);
-    WriteCentered(Field.HelpRow, Field.HelpForeground, Field.HelpBackground, Field.HelpText.View());
+    const FormField& field = FieldSlot(slot);
+    ClearRow(field.HelpRow, field.HelpForeground, field.HelpBackground);
+    WriteCentered(field.HelpRow, field.HelpForeground, field.HelpBackground, field.HelpText.View());
 }
 
-const FormField& FieldSlot(std::uint8_t Slot)
-{
-    return State.FieldTable[(Slot >= 1 && Slot <= FieldSlots) ? Slot : 0];
-}
+const FormField& FieldSlot(std::uint8_t slot) { return State.FieldTable[(slot >= 1 && slot <= FieldSlots) ? slot : 0]; }
 
 std::uint8_t FieldCount() { return State.FieldCount; }
 std::uint8_t NextSlot() { return State.NextSlot; }

@@ -9,9 +9,9 @@
 // Start-up of the unit: the state is reset and InsertMode is on.
 void StartFieldEntry();
 
-void AddField(std::uint8_t Number, std::uint8_t Column, std::uint8_t Row, std::uint8_t Width, ShortStringRef Value,
-              std::string_view HelpText, std::uint8_t HelpRow, std::uint8_t Reserved, std::uint8_t HelpForeground,
-              std::uint8_t HelpBackground);
+void AddField(std::uint8_t number, std::uint8_t column, std::uint8_t row, std::uint8_t width, ShortStringRef value,
+              std::string_view helpText, std::uint8_t helpRow, std::uint8_t reserved, std::uint8_t helpForeground,
+              std::uint8_t helpBackground);
 void DrawFields();
 ShortString<2> EditFields();
 
@@ -38,9 +38,9 @@ struct FormField {
 constexpr std::uint8_t FieldSlots = 25;
 
 // Slot 1 to 25 of the table; any other number gives an empty, unused slot.
-const FormField& FieldSlot(std::uint8_t Slot);
+const FormField& FieldSlot(std::uint8_t slot);
 // Shows the help line of a slot, as the editor does when the slot becomes current.
-void ShowFieldHelp(std::uint8_t Slot);
+void ShowFieldHelp(std::uint8_t slot);
 std::uint8_t FieldCount();
 std::uint8_t NextSlot();
 std::uint8_t CurrentField();

@@ -31,92 +31,92 @@ constexpr std::uint8_t EnterKey = 13;
 constexpr std::uint8_t UpKey = 72, DownKey = 80;
 constexpr std::uint8_t AlternateUpKey = 128, AlternateDownKey = 129, AlternateEnterKey = 133;
 
-std::uint8_t UpCase(std::uint8_t Character)
+std::uint8_t UpCase(std::uint8_t character)
 {
-    return (Character >= 'a' && Character <= 'z') ? static_cast<std::uint8_t>(Character - 'a' + 'A') : Character;
+    return (character >= 'a' && character <= 'z') ? static_cast<std::uint8_t>(character - 'a' + 'A') : character;
 }
 
-bool IsHotKey(const LightBarMenu& Menu, std::uint8_t Character)
+bool IsHotKey(const LightBarMenu& menu, std::uint8_t character)
 {
-    for (char HotKey : Menu.HotKeys.View())
-        if (static_cast<std::uint8_t>(HotKey) == Character) return true;
+    for (char hotKey : menu.HotKeys.View())
+        if (static_cast<std::uint8_t>(hotKey) == character) return true;
     return false;
 }
 
-void DrawMenu(MenuRun& Run)
+void DrawMenu(MenuRun& run)
 {
-    if (Run.ShowTitle != 0) {
-        PlaceCursor(Run.Column, Run.Row);
+    if (run.ShowTitle != 0) {
+        PlaceCursor(run.Column, run.Row);
         SetForeground(White);
-        WriteText(Run.Menu.Title.View());
+        WriteText(run.Menu.Title.View());
     }
-    SetForeground(Run.ItemForeground);
-    SetBackground(Run.ItemBackground);
-    for (int i = 1; i <= Run.Menu.ItemCount; ++i) {
-        PlaceCursor(Run.Column, Run.Row + i);
-        Run.Menu.ItemColumn[i] = ConsoleColumn();
-        Run.Menu.ItemRow[i] = ConsoleRow();
-        WriteText(Run.Menu.Items[i].View());
+    SetForeground(run.ItemForeground);
+    SetBackground(run.ItemBackground);
+    for (int i = 1; i <= run.Menu.ItemCount; ++i) {
+        PlaceCursor(run.Column, run.Row + i);
+        run.Menu.ItemColumn[i] = ConsoleColumn();
+        run.Menu.ItemRow[i] = ConsoleRow();
+        WriteText(run.Menu.Items[i].View());
     }
 }
 
-void RepaintBar(MenuRun& Run)
+void RepaintBar(MenuRun& run)
 {
-    PlaceCursor(Run.Menu.ItemColumn[Run.Previous], Run.Menu.ItemRow[Run.Previous]);
-    SetForeground(Run.ItemForeground);
-    SetBackground(Run.ItemBackground);
-    WriteText(Run.Menu.Items[Run.Previous].View());
+    PlaceCursor(run.Menu.ItemColumn[run.Previous], run.Menu.ItemRow[run.Previous]);
+    SetForeground(run.ItemForeground);
+    SetBackground(run.ItemBackground);
+    WriteText(run.Menu.Items[run.Previous].View());
 
-    PlaceCursor(Run.Menu.ItemColumn[Run.Current], Run.Menu.ItemRow[Run.Current]);
-    SetForeground(Run.BarForeground);
-    SetBackground(Run.BarBackground);
-    WriteText(Run.Menu.Items[Run.Current].View());
+    PlaceCursor(run.Menu.ItemColumn[run.Current], run.Menu.ItemRow[run.Current]);
+    SetForeground(run.BarForeground);
+    SetBackground(run.BarBackground);
+    WriteText(run.Menu.Items[run.Current].View());
 
     SetBackground(Black);
 }
 
-void MoveBarUp(MenuRun& Run)
+void MoveBarUp(MenuRun& run)
 {
-    Run.Previous = Run.Current;
-    --Run.Current;
-    if (Run.Current < 1) Run.Current = Run.Menu.ItemCount;
+    run.Previous = run.Current;
+    --run.Current;
+    if (run.Current < 1) run.Current = run.Menu.ItemCount;
 }
 
-void MoveBarDown(MenuRun& Run)
+void MoveBarDown(MenuRun& run)
 {
-    Run.Previous = Run.Current;
-    ++Run.Current;
-    if (Run.Current > Run.Menu.ItemCount) Run.Current = 1;
+    run.Previous = run.Current;
+    ++run.Current;
+    if (run.Current > run.Menu.ItemCount) run.Current = 1;
 }
 
-void ReadMenuKey(MenuRun& Run)
+void ReadMenuKey(MenuRun& run)
 {
-    Run.Key = UpCase(ReadKey());
+    run.Key = UpCase(ReadKey());
 
     // No early stop: of two equal hot keys the later item wins.
-    const std::string_view HotKeys = Run.Menu.HotKeys.View();
-    for (std::size_t i = 1; i <= HotKeys.size(); ++i) {
-        if (static_cast<std::uint8_t>(HotKeys[i - 1]) == Run.Key) {
-            Run.Previous = Run.Current;
-            Run.Current = static_cast<std::uint8_t>(i);
-            Run.Chosen = Run.Key;
+    const std::string_view hotKeys = run.Menu.HotKeys.View();
+    for (std::size_t i = 1; i <= hotKeys.size(); ++i) {
+        if (static_cast<std::uint8_t>(hotKeys[i - 1]) == run.Key) {
+            run.Previous = run.Current;
+            run.Current = static_cast<std::uint8_t>(i);
+            run.Chosen = run.Key;
         }
     }
 
-    if (Run.Key == 0) Run.Key = ReadKey();
+    if (run.Key == 0) run.Key = ReadKey();
 
-    switch (Run.Key) {
+    switch (run.Key) {
     case UpKey:
-    case AlternateUpKey: MoveBarUp(Run); break;
+    case AlternateUpKey: MoveBarUp(run); break;
     case DownKey:
-    case AlternateDownKey: MoveBarDown(Run); break;
+    case AlternateDownKey: MoveBarDown(run); break;
     case EnterKey:
     case AlternateEnterKey:
         // An item without a hot key is chosen as Enter itself.
-        if (Run.Current <= HotKeys.size())
-            Run.Chosen = static_cast<std::uint8_t>(HotKeys[Run.Current - 1]);
+        if (run.Current <= hotKeys.size())
+            run.Chosen = static_cast<std::uint8_t>(hotKeys[run.Current - 1]);
         else
-            Run.Chosen = EnterKey;
+            run.Chosen = EnterKey;
         break;
     default: break;
     }
@@ -126,18 +126,17 @@ void ReadMenuKey(MenuRun& Run)
 
 void StartLightBarMenu() {}
 
-std::uint8_t RunMenu(std::uint8_t Column, std::uint8_t Row, std::uint8_t ItemForeground, std::uint8_t ItemBackground,
-                     std::uint8_t BarForeground, std::uint8_t BarBackground, std::uint8_t ShowTitle,
-                     LightBarMenu& Menu)
+std::uint8_t RunMenu(std::uint8_t column, std::uint8_t row, std::uint8_t itemForeground, std::uint8_t itemBackground,
+                     std::uint8_t barForeground, std::uint8_t barBackground, std::uint8_t showTitle, LightBarMenu& menu)
 {
-    MenuRun Run{Column, Row, ItemForeground, ItemBackground, BarForeground, BarBackground, ShowTitle, Menu};
-    Run.Chosen = 0;
-    Run.Current = Run.Previous = Menu.Selected;
-    DrawMenu(Run);
-    RepaintBar(Run);
+    MenuRun run{column, row, itemForeground, itemBackground, barForeground, barBackground, showTitle, menu};
+    run.Chosen = 0;
+    run.Current = run.Previous = menu.Selected;
+    DrawMenu(run);
+    RepaintBar(run);
     do {
-        ReadMenuKey(Run);
-        RepaintBar(Run);
-    } while (!IsHotKey(Menu, Run.Chosen) && Run.Chosen != EnterKey);
-    return Run.Current;
+        ReadMenuKey(run);
+        RepaintBar(run);
+    } while (!IsHotKey(menu, run.Chosen) && run.Chosen != EnterKey);
+    return run.Current;
 }

@@ -20,6 +20,6 @@ struct LightBarMenu {
 // Start-up of the unit (nothing to prepare).
 void StartLightBarMenu();
 
-std::uint8_t RunMenu(std::uint8_t Column, std::uint8_t Row, std::uint8_t ItemForeground, std::uint8_t ItemBackground,
-                     std::uint8_t BarForeground, std::uint8_t BarBackground, std::uint8_t ShowTitle,
-                     LightBarMenu& Menu);
+std::uint8_t RunMenu(std::uint8_t column, std::uint8_t row, std::uint8_t itemForeground, std::uint8_t itemBackground,
+                     std::uint8_t barForeground, std::uint8_t barBackground, std::uint8_t showTitle,
+                     LightBarMenu& menu);

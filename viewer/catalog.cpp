@@ -29,40 +29,40 @@ void RemoveTrailingSpaces(std::string& text)
 }
 
 // Only names strictly between the sentinel names have a place in the list.
-bool HasPlace(std::string_view Name)
+bool HasPlace(std::string_view name)
 {
-    ShortString<12> EntryName = Name;
-    return NameLess(HeadSentinelName, EntryName.View()) && NameLess(EntryName.View(), TailSentinelName);
+    ShortString<12> entryName = name;
+    return NameLess(HeadSentinelName, entryName.View()) && NameLess(entryName.View(), TailSentinelName);
 }
 
 // Looks up and inserts every name the directory search returns for a pattern; once the
 // catalogue is full the names that would have gone in are only counted.
-void CatalogPattern(std::string_view Pattern)
+void CatalogPattern(std::string_view pattern)
 {
-    SearchRecord Found;
-    int Result = FindFirst(Pattern, DosAttribute::AnyFile, Found);
-    while (Result == 0) {
+    SearchRecord found;
+    int result = FindFirst(pattern, DosAttribute::AnyFile, found);
+    while (result == 0) {
         if (EntryCount == EntryLimit) {
-            if (HasPlace(Found.Name.View())) ++LeftOutCount;
-            Result = FindNext(Found);
+            if (HasPlace(found.Name.View())) ++LeftOutCount;
+            result = FindNext(found);
             continue;
         }
-        ShortString<20> Description1 = " ";
-        ShortString<42> Description2 = " ";
-        if (ListFilePresent) LookUpDescriptions(Found.Name.View(), Description1, Description2);
-        if (InsertEntry(Found.Name.View(), Description1.View(), Description2.View())) ++EntryCount;
-        Result = FindNext(Found);
+        ShortString<20> description1 = " ";
+        ShortString<42> description2 = " ";
+        if (ListFilePresent) LookUpDescriptions(found.Name.View(), description1, description2);
+        if (InsertEntry(found.Name.View(), description1.View(), description2.View())) ++EntryCount;
+        result = FindNext(found);
     }
 }
 
 }  // namespace
 
-bool NameLess(std::string_view Left, std::string_view Right)
+bool NameLess(std::string_view left, std::string_view right)
 {
-    std::size_t Common = Left.size() < Right.size() ? Left.size() : Right.size();
-    int Order = Common == 0 ? 0 : std::memcmp(Left.data(), Right.data(), Common);
-    if (Order != 0) return Order < 0;
-    return Left.size() < Right.size();
+    std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    int order = common == 0 ? 0 : std::memcmp(left.data(), right.data(), common);
+    if (order != 0) return order < 0;
+    return left.size() < right.size();
 }
 
 void InitCatalog()
@@ -75,32 +75,32 @@ void InitCatalog()
     TailSentinel->Prev = HeadSentinel;
 }
 
-CatalogEntry* FindInsertPosition(std::string_view Name)
+CatalogEntry* FindInsertPosition(std::string_view name)
 {
-    CatalogEntry* Entry = HeadSentinel;
+    CatalogEntry* entry = HeadSentinel;
     // The tail sentinel ends the walk whatever the name, so nothing is ever linked after it.
-    while (Entry != TailSentinel && NameLess(Entry->Name.View(), Name)) Entry = Entry->Next;
-    return Entry;
+    while (entry != TailSentinel && NameLess(entry->Name.View(), name)) entry = entry->Next;
+    return entry;
 }
 
-bool InsertEntry(std::string_view Name, std::string_view Description1, std::string_view Description2)
+bool InsertEntry(std::string_view name, std::string_view description1, std::string_view description2)
 {
-    ShortString<12> EntryName = Name;
-    if (!HasPlace(EntryName.View())) return false;
+    ShortString<12> entryName = name;
+    if (!HasPlace(entryName.View())) return false;
 
-    CatalogEntry* Position = FindInsertPosition(EntryName.View());
-    CatalogEntry* Entry = HeapNew<CatalogEntry>();
-    Entry->Name = EntryName;
-    Entry->Description1 = Description1;
-    Entry->Description2 = Description2;
-    Entry->Prev = Position->Prev;
-    Entry->Next = Position;
-    Position->Prev->Next = Entry;
-    Position->Prev = Entry;
+    CatalogEntry* position = FindInsertPosition(entryName.View());
+    CatalogEntry* entry = HeapNew<CatalogEntry>();
+    entry->Name = entryName;
+    entry->Description1 = description1;
+    entry->Description2 = description2;
+    entry->Prev = position->Prev;
+    entry->Next = position;
+    position->Prev->Next = entry;
+    position->Prev = entry;
     return true;
 }
 
-void LookUpDescriptions(std::string_view FileName, ShortString<20>& Description1, ShortString<42>& Description2)
+void LookUpDescriptions(std::string_view fileName, ShortString<20>& description1, ShortString<42>& description2)
 {
     // Every lookup starts again at the first line.
     if (ListFileOpen) {
@@ -110,40 +110,40 @@ void LookUpDescriptions(std::string_view FileName, ShortString<20>& Description1
     CheckIo(OpenForReading(ListFile, ListFileName));
     ListFileOpen = true;
 
-    std::string Candidate;
-    CheckIo(ReadLineChars(ListFile, 12, Candidate));
-    RemoveTrailingSpaces(Candidate);
-    while (Candidate != FileName) {
-        bool AtEnd = false;
-        CheckIo(AtEndOfFile(ListFile, AtEnd));
-        if (AtEnd) break;
+    std::string candidate;
+    CheckIo(ReadLineChars(ListFile, 12, candidate));
+    RemoveTrailingSpaces(candidate);
+    while (candidate != fileName) {
+        bool atEnd = false;
+        CheckIo(AtEndOfFile(ListFile, atEnd));
+        if (atEnd) break;
         CheckIo(SkipRestOfLine(ListFile));
-        CheckIo(ReadLineChars(ListFile, 12, Candidate));
-        RemoveTrailingSpaces(Candidate);
+        CheckIo(ReadLineChars(ListFile, 12, candidate));
+        RemoveTrailingSpaces(candidate);
     }
 
-    if (Candidate == FileName) {
-        std::string Field;
-        CheckIo(ReadLineChars(ListFile, 20, Field));
-        Description1 = Field;
-        CheckIo(ReadLineChars(ListFile, 42, Field));
-        Description2 = Field;
+    if (candidate == fileName) {
+        std::string field;
+        CheckIo(ReadLineChars(ListFile, 20, field));
+        description1 = field;
+        CheckIo(ReadLineChars(ListFile, 42, field));
+        description2 = field;
     } else {
-        Description1 = " ";
-        Description2 = " ";
+        description1 = " ";
+        description2 = " ";
     }
 }
 
-bool BuildCatalog(std::uint16_t Limit)
+bool BuildCatalog(std::uint16_t limit)
 {
     InitCatalog();
     EntryCount = 0;
-    EntryLimit = Limit;
+    EntryLimit = limit;
     LeftOutCount = 0;
     ListFileOpen = false;
 
-    SearchRecord Found;
-    ListFilePresent = FindFirst(ListFileName, DosAttribute::AnyFile, Found) == 0;
+    SearchRecord found;
+    ListFilePresent = FindFirst(ListFileName, DosAttribute::AnyFile, found) == 0;
 
     CatalogPattern("*.NFO");
     CatalogPattern("*.ANS");
@@ -154,13 +154,13 @@ bool BuildCatalog(std::uint16_t Limit)
     }
     if (LeftOutCount != 0) {
         AddEndingReport("zoltavu: " + std::to_string(LeftOutCount) + (LeftOutCount == 1 ? " file" : " files") +
-                        " left out of the list (at most " + std::to_string(Limit) + " are shown)\n");
+                        " left out of the list (at most " + std::to_string(limit) + " are shown)\n");
     }
 
     TopEntry = HeadSentinel->Next;
     SelectedEntry = TopEntry;
     BottomEntry = TopEntry;
-    for (int Step = 1; Step <= 12; ++Step) {
+    for (int step = 1; step <= 12; ++step) {
         if (BottomEntry->Next != nullptr && BottomEntry->Next != TailSentinel) BottomEntry = BottomEntry->Next;
     }
     return ListFilePresent;

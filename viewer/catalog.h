@@ -37,20 +37,20 @@ static_assert(CatalogLimit == std::numeric_limits<decltype(EntryCount)>::max(),
 // Builds the catalogue of the current directory and sets the three cursors; returns
 // ListFilePresent. Names past Limit entries, in search order, are left out, and one line of the
 // ending report says how many. Tests pass a lower Limit to stay quick.
-bool BuildCatalog(std::uint16_t Limit = CatalogLimit);
+bool BuildCatalog(std::uint16_t limit = CatalogLimit);
 
 void InitCatalog();
 
 // The first entry from HeadSentinel on whose Name is not less than Name (byte order).
-CatalogEntry* FindInsertPosition(std::string_view Name);
+CatalogEntry* FindInsertPosition(std::string_view name);
 
 // Links a new entry in at its sorted place. A name that cannot sort between the sentinels has
 // no place and is left out: the result tells whether the entry went in.
-bool InsertEntry(std::string_view Name, std::string_view Description1, std::string_view Description2);
+bool InsertEntry(std::string_view name, std::string_view description1, std::string_view description2);
 
 // The two description fields of the list file's first line naming FileName, " " and " " when
 // no line does. Description2 comes back as read (up to 42 characters).
-void LookUpDescriptions(std::string_view FileName, ShortString<20>& Description1, ShortString<42>& Description2);
+void LookUpDescriptions(std::string_view fileName, ShortString<20>& description1, ShortString<42>& description2);
 
 // Byte-wise name order: the first differing byte decides, a proper prefix is the smaller.
-bool NameLess(std::string_view Left, std::string_view Right);
+bool NameLess(std::string_view left, std::string_view right);

@@ -11,49 +11,49 @@ extern const unsigned char LogoScreenBin[];
 extern const std::size_t LogoScreenBinSize;
 
 const ScreenImage LogoScreen = [] {
-    ScreenImage Image;
-    std::memcpy(Image.Bytes.data(), LogoScreenBin, LogoScreenBinSize < Image.Size ? LogoScreenBinSize : Image.Size);
-    return Image;
+    ScreenImage image;
+    std::memcpy(image.Bytes.data(), LogoScreenBin, LogoScreenBinSize < image.Size ? LogoScreenBinSize : image.Size);
+    return image;
 }();
 
 ScreenImage ListScreen;
 
 namespace {
 
-bool IsTailSentinel(const CatalogEntry* Entry) { return Entry->Name == TailSentinelName; }
-bool IsHeadSentinel(const CatalogEntry* Entry) { return Entry->Name == HeadSentinelName; }
+bool IsTailSentinel(const CatalogEntry* entry) { return entry->Name == TailSentinelName; }
+bool IsHeadSentinel(const CatalogEntry* entry) { return entry->Name == HeadSentinelName; }
 
-void PutSpaces(int Column, int Row, int Count, std::uint8_t Background)
+void PutSpaces(int column, int row, int count, std::uint8_t background)
 {
-    PutText(Column, Row, std::string(static_cast<std::size_t>(Count), ' '), 15, Background);
+    PutText(column, row, std::string(static_cast<std::size_t>(count), ' '), 15, background);
 }
 
 }  // namespace
 
-void PutText(int Column, int Row, std::string_view Text, std::uint8_t Foreground, std::uint8_t Background)
+void PutText(int column, int row, std::string_view text, std::uint8_t foreground, std::uint8_t background)
 {
-    const auto Attribute = static_cast<std::uint8_t>(Foreground + 16 * Background);
-    std::size_t Offset = CellOffset(Column, Row);
-    for (char Character : Text) {
-        ListScreen.Bytes[Offset] = Character == 'I' ? 'i' : static_cast<std::uint8_t>(Character);
-        ListScreen.Bytes[Offset + 1] = Attribute;
-        Offset += 2;
+    const auto attribute = static_cast<std::uint8_t>(foreground + 16 * background);
+    std::size_t offset = CellOffset(column, row);
+    for (char character : text) {
+        ListScreen.Bytes[offset] = character == 'I' ? 'i' : static_cast<std::uint8_t>(character);
+        ListScreen.Bytes[offset + 1] = attribute;
+        offset += 2;
     }
 }
 
 void DrawList()
 {
-    for (int Row = FirstListRow; Row <= LastListRow; ++Row) PutSpaces(NameCellColumn, Row, NameCellWidth, 0);
+    for (int row = FirstListRow; row <= LastListRow; ++row) PutSpaces(NameCellColumn, row, NameCellWidth, 0);
 
-    CatalogEntry* Entry = TopEntry;
-    for (int Row = FirstListRow; Row <= LastListRow && !IsTailSentinel(Entry); ++Row, Entry = Entry->Next) {
-        const std::uint8_t Background = Entry == SelectedEntry ? 1 : 0;
-        PutSpaces(NameCellColumn, Row, NameCellWidth, Background);
-        PutText(NameColumn, Row, Entry->Name.View(), 15, Background);
-        PutSpaces(Description1Column, Row, Description1Width, 0);
-        PutText(Description1Column, Row, Entry->Description1.View(), 15, 0);
-        PutSpaces(Description2Column, Row, Description2Width, 0);
-        PutText(Description2Column, Row, Entry->Description2.View(), 15, 0);
+    CatalogEntry* entry = TopEntry;
+    for (int row = FirstListRow; row <= LastListRow && !IsTailSentinel(entry); ++row, entry = entry->Next) {
+        const std::uint8_t background = entry == SelectedEntry ? 1 : 0;
+        PutSpaces(NameCellColumn, row, NameCellWidth, background);
+        PutText(NameColumn, row, entry->Name.View(), 15, background);
+        PutSpaces(Description1Column, row, Description1Width, 0);
+        PutText(Description1Column, row, entry->Description1.View(), 15, 0);
+        PutSpaces(Description2Column, row, Description2Width, 0);
+        PutText(Description2Column, row, entry->Description2.View(), 15, 0);
     }
 }
 
@@ -93,7 +93,7 @@ void MoveDown()
 
 void PageUp()
 {
-    for (int Step = 1; Step <= 13 && !IsHeadSentinel(TopEntry->Prev); ++Step) {
+    for (int step = 1; step <= 13 && !IsHeadSentinel(TopEntry->Prev); ++step) {
         SelectedEntry = SelectedEntry->Prev;
         TopEntry = TopEntry->Prev;
         BottomEntry = BottomEntry->Prev;
@@ -102,7 +102,7 @@ void PageUp()
 
 void PageDown()
 {
-    for (int Step = 1; Step <= 13 && !IsTailSentinel(BottomEntry->Next); ++Step) {
+    for (int step = 1; step <= 13 && !IsTailSentinel(BottomEntry->Next); ++step) {
         SelectedEntry = SelectedEntry->Next;
         TopEntry = TopEntry->Next;
         BottomEntry = BottomEntry->Next;

@@ -21,7 +21,7 @@ inline constexpr int Description1Column = 19, Description1Width = 20;
 inline constexpr int Description2Column = 42, Description2Width = 38;
 
 // Writes Text into ListScreen from a 1-based column and row; every "I" is written as "i".
-void PutText(int Column, int Row, std::string_view Text, std::uint8_t Foreground, std::uint8_t Background);
+void PutText(int column, int row, std::string_view text, std::uint8_t foreground, std::uint8_t background);
 
 void DrawList();
 

@@ -32,10 +32,10 @@ bool Pausing = true;
 std::uint8_t ReadDispatchByte()
 {
     while (!KeyPressed()) Delay(1);
-    std::uint8_t Key = ReadKey();
+    std::uint8_t key = ReadKey();
     // Of an extended key only the scan code after its prefix is dispatched.
-    if (Key == 0 || Key == 224) Key = ReadKey();
-    return Key;
+    if (key == 0 || key == 224) key = ReadKey();
+    return key;
 }
 
 void ToggleRows()
@@ -96,15 +96,31 @@ void RunViewer()
 
     for (;;) {
         switch (ReadDispatchByte()) {
-            case UpKey: MoveUp(); DrawList(); PresentListScreen(); break;
-            case DownKey: MoveDown(); DrawList(); PresentListScreen(); break;
-            case PageUpKey: PageUp(); DrawList(); PresentListScreen(); break;
-            case PageDownKey: PageDown(); DrawList(); PresentListScreen(); break;
-            case EnterKey: ShowSelectedFile(); break;
-            case F2Key: ToggleRows(); break;
-            case F3Key: TogglePausing(); break;
-            case EscapeKey: Shutdown();
-            default: break;
+        case UpKey:
+            MoveUp();
+            DrawList();
+            PresentListScreen();
+            break;
+        case DownKey:
+            MoveDown();
+            DrawList();
+            PresentListScreen();
+            break;
+        case PageUpKey:
+            PageUp();
+            DrawList();
+            PresentListScreen();
+            break;
+        case PageDownKey:
+            PageDown();
+            DrawList();
+            PresentListScreen();
+            break;
+        case EnterKey: ShowSelectedFile(); break;
+        case F2Key: ToggleRows(); break;
+        case F3Key: TogglePausing(); break;
+        case EscapeKey: Shutdown();
+        default: break;
         }
     }
 }

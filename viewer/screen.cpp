@@ -13,10 +13,10 @@ constexpr std::uint8_t VerticalRetraceBit = 8;
 
 }  // namespace
 
-void LocateVisibleScreen(std::uint16_t Segment)
+void LocateVisibleScreen(std::uint16_t segment)
 {
-    Visible = VideoMemory(Segment);
-    StatusPort = Segment == MonochromeSegment ? 0x3BA : 0x3DA;
+    Visible = VideoMemory(segment);
+    StatusPort = segment == MonochromeSegment ? 0x3BA : 0x3DA;
 }
 
 std::uint8_t* VisibleCells() { return Visible; }
@@ -24,8 +24,6 @@ std::uint8_t* VisibleCells() { return Visible; }
 void WaitRetrace()
 {
     // A retrace already under way does not count: wait for the next one to begin.
-    while (InPort(StatusPort) & VerticalRetraceBit) {
-    }
-    while (!(InPort(StatusPort) & VerticalRetraceBit)) {
-    }
+    while (InPort(StatusPort) & VerticalRetraceBit) {}
+    while (!(InPort(StatusPort) & VerticalRetraceBit)) {}
 }

@@ -6,7 +6,7 @@
 
 // The shell locates the visible 80x25 screen once from its segment; VisibleCells is its
 // first cell.
-void LocateVisibleScreen(std::uint16_t Segment);
+void LocateVisibleScreen(std::uint16_t segment);
 std::uint8_t* VisibleCells();
 
 // Returns at the start of the next vertical retrace.

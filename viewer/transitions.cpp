@@ -33,38 +33,35 @@ constexpr SlideDirection FromRight = {80, -1, 0};
 constexpr SlideDirection Effects[] = {FromRight, FromLeft, FromTop, FromBottom};
 
 // The frame loop shared by the effects.
-void SlideIn(const ScreenImage& Target, const SlideDirection& Direction)
+void SlideIn(const ScreenImage& target, const SlideDirection& direction)
 {
-    ScreenImage Frame;
-    std::memcpy(Frame.Bytes.data(), VisibleCells(), Frame.Size);
-    for (int Step = 1; Step <= Direction.Steps; ++Step) {
+    ScreenImage frame;
+    std::memcpy(frame.Bytes.data(), VisibleCells(), frame.Size);
+    for (int step = 1; step <= direction.Steps; ++step) {
         // At this step the target lies Steps - Step cells short of its place, so each cell
         // takes the target cell that far on along the move; the cells whose target cell would
         // lie off the screen are not covered yet and keep the old screen.
-        const int Behind = Direction.Steps - Step;
-        const int ColumnShift = Behind * Direction.ColumnMove, RowShift = Behind * Direction.RowMove;
-        const int FirstColumn = std::max(1, 1 - ColumnShift);
-        const int LastColumn = std::min(ScreenColumns, ScreenColumns - ColumnShift);
-        const auto CoveredBytes = static_cast<std::size_t>(LastColumn - FirstColumn + 1) * 2;
-        for (int Row = 1; Row <= ScreenRows; ++Row) {
-            const int SourceRow = Row + RowShift;
-            if (SourceRow < 1 || SourceRow > ScreenRows) continue;
-            std::memcpy(&Frame.Bytes[CellOffset(FirstColumn, Row)],
-                        &Target.Bytes[CellOffset(FirstColumn + ColumnShift, SourceRow)], CoveredBytes);
+        const int behind = direction.Steps - step;
+        const int columnShift = behind * direction.ColumnMove, rowShift = behind * direction.RowMove;
+        const int firstColumn = std::max(1, 1 - columnShift);
+        const int lastColumn = std::min(ScreenColumns, ScreenColumns - columnShift);
+        const auto coveredBytes = static_cast<std::size_t>(lastColumn - firstColumn + 1) * 2;
+        for (int row = 1; row <= ScreenRows; ++row) {
+            const int sourceRow = row + rowShift;
+            if (sourceRow < 1 || sourceRow > ScreenRows) continue;
+            std::memcpy(&frame.Bytes[CellOffset(firstColumn, row)],
+                        &target.Bytes[CellOffset(firstColumn + columnShift, sourceRow)], coveredBytes);
         }
         WaitRetrace();
-        std::memcpy(VisibleCells(), Frame.Bytes.data(), Frame.Size);
+        std::memcpy(VisibleCells(), frame.Bytes.data(), frame.Size);
     }
 }
 
 }  // namespace
 
-void SlideInFromTop(const ScreenImage& Target) { SlideIn(Target, FromTop); }
-void SlideInFromBottom(const ScreenImage& Target) { SlideIn(Target, FromBottom); }
-void SlideInFromLeft(const ScreenImage& Target) { SlideIn(Target, FromLeft); }
-void SlideInFromRight(const ScreenImage& Target) { SlideIn(Target, FromRight); }
+void SlideInFromTop(const ScreenImage& target) { SlideIn(target, FromTop); }
+void SlideInFromBottom(const ScreenImage& target) { SlideIn(target, FromBottom); }
+void SlideInFromLeft(const ScreenImage& target) { SlideIn(target, FromLeft); }
+void SlideInFromRight(const ScreenImage& target) { SlideIn(target, FromRight); }
 
-void TransitionTo(const ScreenImage& Target)
-{
-    SlideIn(Target, Effects[Random(std::size(Effects))]);
-}
+void TransitionTo(const ScreenImage& target) { SlideIn(target, Effects[Random(std::size(Effects))]); }

@@ -7,9 +7,9 @@
 #include "platform/pc/types.h"
 
 // Returns when the visible screen equals Target.
-void TransitionTo(const ScreenImage& Target);
+void TransitionTo(const ScreenImage& target);
 
-void SlideInFromTop(const ScreenImage& Target);
-void SlideInFromBottom(const ScreenImage& Target);
-void SlideInFromLeft(const ScreenImage& Target);
-void SlideInFromRight(const ScreenImage& Target);
+void SlideInFromTop(const ScreenImage& target);
+void SlideInFromBottom(const ScreenImage& target);
+void SlideInFromLeft(const ScreenImage& target);
+void SlideInFromRight(const ScreenImage& target);

@@ -1,10 +1,10 @@
 // The backend choice and the start-up of a process on it: the one place that knows every
 // backend. Only the programs (and the tests that start them as processes) link it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/backend/backend.h"
 #include "platform/headless/headless.h"
@@ -62,11 +62,16 @@ std::unique_ptr<Backend> ChooseBackend()
 bool AdapterFromName(const char* name, Adapter& adapter)
 {
     std::string n = name;
-    if (n == "vga") adapter = Adapter::Vga;
-    else if (n == "ega") adapter = Adapter::Ega;
-    else if (n == "cga") adapter = Adapter::Cga;
-    else if (n == "mono") adapter = Adapter::Monochrome;
-    else return false;
+    if (n == "vga")
+        adapter = Adapter::Vga;
+    else if (n == "ega")
+        adapter = Adapter::Ega;
+    else if (n == "cga")
+        adapter = Adapter::Cga;
+    else if (n == "mono")
+        adapter = Adapter::Monochrome;
+    else
+        return false;
     return true;
 }
 
@@ -87,9 +92,9 @@ Adapter AdapterFromEnvironment()
 
 void StartPlatform()
 {
-    static bool started = false;
-    if (started) return;
-    started = true;
+    static bool Started = false;
+    if (Started) return;
+    Started = true;
     Adapter adapter = AdapterFromEnvironment();
     machine::Reset(adapter);
     machine::SetStartTimeOfDay(machine::HostTimeOfDayMilliseconds());

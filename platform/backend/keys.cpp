@@ -71,12 +71,12 @@ int DosBytesForKey(HostKey key, KeyModifiers modifiers, std::uint8_t out[2])
 
 std::uint8_t ScanCodeOfChar(char ch)
 {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const std::uint8_t firsts[] = {2, 16, 30, 43};
+    static const char* const Rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static const std::uint8_t Firsts[] = {2, 16, 30, 43};
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     for (int r = 0; r < 4; ++r)
-        for (int i = 0; rows[r][i]; ++i)
-            if (rows[r][i] == ch) return static_cast<std::uint8_t>(firsts[r] + i);
+        for (int i = 0; Rows[r][i]; ++i)
+            if (Rows[r][i] == ch) return static_cast<std::uint8_t>(Firsts[r] + i);
     if (ch == ' ') return 57;
     return 0;
 }
@@ -101,7 +101,9 @@ int DosBytesForChar(char32_t ch, KeyModifiers modifiers, std::uint8_t out[2])
         case ']': return Plain(29, out);
         case '6': return Plain(30, out);
         case '-': return Plain(31, out);
-        case '2': case '@': case ' ': return Extended(3, out);  // Ctrl+@ is 0, 3 on DOS
+        case '2':
+        case '@':
+        case ' ': return Extended(3, out);  // Ctrl+@ is 0, 3 on DOS
         default: return 0;
         }
     }

@@ -19,9 +19,32 @@ constexpr std::uint8_t CtrlUp = 141, CtrlDown = 145, CtrlInsert = 146, CtrlDelet
 
 // Keys that a host keyboard names rather than types.
 enum class HostKey : std::uint8_t {
-    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Enter, Tab, Backspace, Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Enter,
+    Tab,
+    Backspace,
+    Escape,
     KeypadCenter,  // keypad 5 with Num Lock off
 };
 

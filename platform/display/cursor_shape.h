@@ -33,8 +33,10 @@ constexpr bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int
     // A shape within the 8 lines of a CGA cell is scaled to a taller font; a two-line underline
     // stays two lines at the bottom.
     if (fontHeight > 8 && end < 8) {
-        if (end != start + 1) start = (start + 1) * fontHeight / 8 - 1;
-        else start = (end + 1) * fontHeight / 8 - 2;
+        if (end != start + 1)
+            start = (start + 1) * fontHeight / 8 - 1;
+        else
+            start = (end + 1) * fontHeight / 8 - 2;
         end = (end + 1) * fontHeight / 8 - 1;
     }
     if (start > end || start >= fontHeight) return false;

@@ -11,10 +11,7 @@ inline constexpr std::uint64_t FramesPerKilosecond = 70087;
 inline constexpr std::uint64_t FrameParts = 1'000'000'000;
 
 // The frame a moment (microseconds since the start) falls in.
-constexpr std::uint64_t FrameAt(std::uint64_t microseconds)
-{
-    return microseconds * FramesPerKilosecond / FrameParts;
-}
+constexpr std::uint64_t FrameAt(std::uint64_t microseconds) { return microseconds * FramesPerKilosecond / FrameParts; }
 
 // The first whole microsecond of a frame.
 constexpr std::uint64_t FrameStart(std::uint64_t frame)

@@ -1,9 +1,9 @@
 #include "platform/display/write_all.h"
 
-#include <cerrno>
-
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace display {
 

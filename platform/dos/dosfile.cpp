@@ -1,6 +1,11 @@
 // DOS text files and directory search on a Linux file system.
 #include "platform/dos/dosfile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -10,11 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/dos/open_files.h"
 #include "platform/pc/ending.h"
 #include "platform/pc/run_control.h"
@@ -22,9 +22,9 @@
 namespace {
 
 constexpr int FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5, InvalidHandle = 6,
-              NotEnoughMemory = 8, NoMoreFiles = 18, DriveNotReady = 21, SharingViolation = 32,
-              LockViolation = 33, FileExists = 80, DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103,
-              FileNotOpenForInput = 104, FileNotOpenForOutput = 105;
+              NotEnoughMemory = 8, NoMoreFiles = 18, DriveNotReady = 21, SharingViolation = 32, LockViolation = 33,
+              FileExists = 80, DiskReadError = 100, DiskWriteError = 101, FileNotOpen = 103, FileNotOpenForInput = 104,
+              FileNotOpenForOutput = 105;
 
 enum class Doing { Opening, Reading, Writing, Searching };
 
@@ -133,10 +133,7 @@ int SyncToDisk(int descriptor)
 
 // --- names ------------------------------------------------------------------------------------
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(std::string_view s)
 {
@@ -311,7 +308,7 @@ bool AttributeAllowed(std::uint8_t attribute, std::uint8_t mask)
 
 bool Describe(const std::string& path, const std::string& host, std::uint8_t& attribute, std::uint32_t& size)
 {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     attribute = 0;
     if (S_ISDIR(st.st_mode)) {
@@ -375,14 +372,14 @@ int OpenDescriptor(DosFile& file, const std::string& path, int flags, bool writi
         if (error == ENOENT) {
             // DOS tells a missing directory from a missing file.
             std::size_t slash = path.rfind('/');
-            struct stat dir{};
+            struct stat dir {};
             if (slash != std::string::npos && slash > 0 &&
                 (stat(path.substr(0, slash).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)))
                 return PathNotFound;
         }
         return DosError(error, Doing::Opening);
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return AccessDenied;
@@ -393,10 +390,7 @@ int OpenDescriptor(DosFile& file, const std::string& path, int flags, bool writi
     return 0;
 }
 
-bool NoWriteBits(const struct stat& st)
-{
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
+bool NoWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
 // The host path of a file to be written, or the DOS error that refuses it. Written files are
 // regular files directly in the current directory: a name with a directory part is refused, and
@@ -409,7 +403,7 @@ int PathForWriting(std::string_view name, std::string& path, bool& exists, struc
     if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) {
         std::string directory(name.substr(0, slash));
         if (directory.empty()) directory = "/";
-        struct stat dir{};
+        struct stat dir {};
         if (stat(directory.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) return PathNotFound;
         return AccessDenied;
     }
@@ -438,11 +432,11 @@ int PathForWriting(std::string_view name, std::string& path, bool& exists, struc
 // or a link).
 int CreateTemporary(std::string& path, mode_t mode)
 {
-    static std::uint64_t sequence = 0;
+    static std::uint64_t Sequence = 0;
     constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t n = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                          (static_cast<std::uint64_t>(getpid()) << 40) ^ (++sequence * 0x9E3779B97F4A7C15ull);
+                          (static_cast<std::uint64_t>(getpid()) << 40) ^ (++Sequence * 0x9E3779B97F4A7C15ull);
         std::string tag;
         for (int i = 0; i < 8; ++i, n /= 36) tag += Digits[n % 36];
         path = ".zolta-" + tag + ".tmp";
@@ -498,7 +492,7 @@ std::string HostPathForDosName(std::string_view name)
     SplitPath(name, directory, file);
     if (file.empty()) return std::string(name);
     std::string path = directory + file;
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) == 0) return path;  // the name as given exists
 
     std::vector<std::string> hosts;
@@ -524,7 +518,7 @@ int OpenForReading(DosFile& file, std::string_view name)
     if (path.empty()) return FileNotFound;
     // Only regular files are read (a directory, a FIFO or a device is access denied); looked at
     // before opening, as opening a device may already act on it.
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return AccessDenied;
     return OpenDescriptor(file, path, O_RDONLY, false);
 }
@@ -536,7 +530,7 @@ int CreateForWriting(DosFile& file, std::string_view name)
     if (name.empty() || name.find('\0') != std::string_view::npos) return PathNotFound;
     std::string target;
     bool exists = false;
-    struct stat old{};
+    struct stat old {};
     if (int e = PathForWriting(name, target, exists, old)) return e;
     if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return DosError(errno, Doing::Opening);
     std::string temporary;
@@ -563,7 +557,7 @@ int OpenForAppending(DosFile& file, std::string_view name)
     if (name.empty() || name.find('\0') != std::string_view::npos) return FileNotFound;
     std::string path;
     bool exists = false;
-    struct stat st{};
+    struct stat st {};
     if (int e = PathForWriting(name, path, exists, st)) return e;
     if (!exists) return FileNotFound;
     if (int e = OpenDescriptor(file, path, O_RDWR | O_NOFOLLOW, true)) {

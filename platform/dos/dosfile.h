@@ -55,16 +55,15 @@ inline int ReadNextByte(DosFile& file, int& byte);
 // is skipped when moving to the next line); a 26 or the physical end ends the file; no read
 // crosses the end of a line.
 int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out);  // up to maxCount
-int SkipRestOfLine(DosFile& file);  // past the next CR and the LF after it
-int AtEndOfFile(DosFile& file, bool& atEnd);    // physical end or the next byte is 26
-int AtEndOfLine(DosFile& file, bool& atEnd);    // at end of file or the next byte is CR
+int SkipRestOfLine(DosFile& file);                                         // past the next CR and the LF after it
+int AtEndOfFile(DosFile& file, bool& atEnd);                               // physical end or the next byte is 26
+int AtEndOfLine(DosFile& file, bool& atEnd);                               // at end of file or the next byte is CR
 
 // Directory search of the current directory by wildcard pattern ("*.NFO", "ZOLTAVU.LST")
 // and attribute mask (DOS rules: read-only and archive files always match; hidden 2, system 4,
 // directory 16 only when their bit is in the mask; 63 finds everything).
 namespace DosAttribute {
-constexpr std::uint8_t ReadOnly = 1, Hidden = 2, System = 4, VolumeId = 8, Directory = 16, Archive = 32,
-                       AnyFile = 63;
+constexpr std::uint8_t ReadOnly = 1, Hidden = 2, System = 4, VolumeId = 8, Directory = 16, Archive = 32, AnyFile = 63;
 }
 
 struct SearchRecord {
@@ -79,7 +78,7 @@ struct SearchRecord {
 };
 
 int FindFirst(std::string_view pattern, std::uint8_t attributeMask, SearchRecord& record);  // 18: none
-int FindNext(SearchRecord& record);  // 18: no more
+int FindNext(SearchRecord& record);                                                         // 18: no more
 
 // The host path that a DOS name opens for reading (an existing file matched case-insensitively
 // or through its alias, else the name as given); empty when the name cannot name a file here.

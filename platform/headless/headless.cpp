@@ -2,6 +2,8 @@
 // RunHeadless; as a process (ZOLTA_BACKEND=headless) it takes its keys from ZOLTA_KEYS.
 #include "platform/headless/headless.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/keys.h"
@@ -41,10 +41,7 @@ RecordedFrame Snapshot(std::uint64_t time)
     return f;
 }
 
-std::string Milliseconds(std::uint64_t microseconds)
-{
-    return std::to_string(microseconds / 1000) + " ms";
-}
+std::string Milliseconds(std::uint64_t microseconds) { return std::to_string(microseconds / 1000) + " ms"; }
 
 class HeadlessBackend : public Backend {
 public:
@@ -76,13 +73,15 @@ public:
             if (machine::KeyQueueLength() != 0) return;
             if (Next < Options.Keys.size()) {
                 // The next key is timed (an untimed one was typed above).
-                std::uint64_t at = std::max<std::uint64_t>(Clock, static_cast<std::uint64_t>(Options.Keys[Next].AtMicroseconds));
+                std::uint64_t at =
+                    std::max<std::uint64_t>(Clock, static_cast<std::uint64_t>(Options.Keys[Next].AtMicroseconds));
                 AdvanceTo(std::min(at, deadline));
                 return;
             }
             if (deadline == ~std::uint64_t{0}) {
-                Fail("the key script is used up and the program waits for a key (" + std::to_string(machine::KeyBytesRead()) +
-                     " key bytes read, at " + Milliseconds(Clock) + " of virtual time)");
+                Fail("the key script is used up and the program waits for a key (" +
+                     std::to_string(machine::KeyBytesRead()) + " key bytes read, at " + Milliseconds(Clock) +
+                     " of virtual time)");
             }
         }
         AdvanceTo(deadline);
@@ -107,7 +106,7 @@ public:
     {
         if (InProcess) return;
         // One fixed buffer: after run-time error 203 nothing can be allocated.
-        static char out[50 * (ScreenColumns * display::MaxUtf8Bytes + 1) + 80];
+        static char Out[50 * (ScreenColumns * display::MaxUtf8Bytes + 1) + 80];
         std::size_t used = 0;
         const char* dump = std::getenv("ZOLTA_HEADLESS_DUMP");
         if (dump && std::strcmp(dump, "1") == 0) {
@@ -119,18 +118,18 @@ public:
                     if (c != ' ' && c != 0) last = column;
                 }
                 for (int column = 1; column <= last; ++column)
-                    used += display::EncodeUtf8(Cp437ToUnicode[screen[CellOffset(column, row)]], out + used);
-                out[used++] = '\n';
+                    used += display::EncodeUtf8(Cp437ToUnicode[screen[CellOffset(column, row)]], Out + used);
+                Out[used++] = '\n';
             }
         }
         std::string_view error = RunErrorLine();
         if (reason == ShutdownReason::RunTimeError && !error.empty()) {
-            std::size_t n = std::min(error.size(), sizeof out - 1 - used);
-            std::memcpy(out + used, error.data(), n);
+            std::size_t n = std::min(error.size(), sizeof Out - 1 - used);
+            std::memcpy(Out + used, error.data(), n);
             used += n;
-            out[used++] = '\n';
+            Out[used++] = '\n';
         }
-        display::WriteAll(1, out, used);
+        display::WriteAll(1, Out, used);
     }
 
     HeadlessOptions Options;
@@ -190,22 +189,35 @@ struct NamedKey {
 };
 
 const NamedKey NamedKeys[] = {
-    {"Up", HostKey::Up, {}},          {"Down", HostKey::Down, {}},
-    {"Left", HostKey::Left, {}},      {"Right", HostKey::Right, {}},
-    {"Home", HostKey::Home, {}},      {"End", HostKey::End, {}},
-    {"PgUp", HostKey::PageUp, {}},    {"PgDn", HostKey::PageDown, {}},
-    {"Ins", HostKey::Insert, {}},     {"Del", HostKey::Delete, {}},
-    {"F1", HostKey::F1, {}},          {"F2", HostKey::F2, {}},
-    {"F3", HostKey::F3, {}},          {"F4", HostKey::F4, {}},
-    {"F5", HostKey::F5, {}},          {"F6", HostKey::F6, {}},
-    {"F7", HostKey::F7, {}},          {"F8", HostKey::F8, {}},
-    {"F9", HostKey::F9, {}},          {"F10", HostKey::F10, {}},
-    {"F11", HostKey::F11, {}},        {"F12", HostKey::F12, {}},
+    {"Up", HostKey::Up, {}},
+    {"Down", HostKey::Down, {}},
+    {"Left", HostKey::Left, {}},
+    {"Right", HostKey::Right, {}},
+    {"Home", HostKey::Home, {}},
+    {"End", HostKey::End, {}},
+    {"PgUp", HostKey::PageUp, {}},
+    {"PgDn", HostKey::PageDown, {}},
+    {"Ins", HostKey::Insert, {}},
+    {"Del", HostKey::Delete, {}},
+    {"F1", HostKey::F1, {}},
+    {"F2", HostKey::F2, {}},
+    {"F3", HostKey::F3, {}},
+    {"F4", HostKey::F4, {}},
+    {"F5", HostKey::F5, {}},
+    {"F6", HostKey::F6, {}},
+    {"F7", HostKey::F7, {}},
+    {"F8", HostKey::F8, {}},
+    {"F9", HostKey::F9, {}},
+    {"F10", HostKey::F10, {}},
+    {"F11", HostKey::F11, {}},
+    {"F12", HostKey::F12, {}},
     {"CtrlLeft", HostKey::Left, {false, true, false}},
     {"CtrlRight", HostKey::Right, {false, true, false}},
     {"ShiftTab", HostKey::Tab, {true, false, false}},
-    {"Enter", HostKey::Enter, {}},    {"Esc", HostKey::Escape, {}},
-    {"Tab", HostKey::Tab, {}},        {"Backspace", HostKey::Backspace, {}},
+    {"Enter", HostKey::Enter, {}},
+    {"Esc", HostKey::Escape, {}},
+    {"Tab", HostKey::Tab, {}},
+    {"Backspace", HostKey::Backspace, {}},
 };
 
 // The latest virtual time a key script can name.
@@ -248,8 +260,8 @@ const RecordedFrame* HeadlessResult::FrameAfterKeys(std::size_t keysRead) const
 std::vector<ScriptedKey> ParseKeyScript(const std::string& script)
 {
     std::vector<ScriptedKey> keys;
-    std::int64_t at = -1;     // time of the keys that follow; -1 until a {Wait}
-    std::int64_t point = 0;   // the previous timed point
+    std::int64_t at = -1;    // time of the keys that follow; -1 until a {Wait}
+    std::int64_t point = 0;  // the previous timed point
     auto add = [&](std::uint8_t byte) { keys.push_back({byte, at}); };
     for (std::size_t i = 0; i < script.size(); ++i) {
         char c = script[i];
@@ -385,15 +397,9 @@ HeadlessBackend* LastingBackend = nullptr;
 
 // The run control of a run in process: the program's end, and an ending during another, go
 // back to RunBody.
-void EndRunHere(ShutdownReason, int exitCode)
-{
-    throw ProgramEnded{exitCode};
-}
+void EndRunHere(ShutdownReason, int exitCode) { throw ProgramEnded{exitCode}; }
 
-void EndDuringEndingHere(int exitCode)
-{
-    throw ProgramEnded{exitCode};
-}
+void EndDuringEndingHere(int exitCode) { throw ProgramEnded{exitCode}; }
 
 constexpr RunControl InProcessRun{EndRunHere, EndDuringEndingHere};
 

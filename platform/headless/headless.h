@@ -46,7 +46,7 @@ struct RecordedFrame {
     std::uint8_t VideoMode = 3;
     TextAttribute ConsoleAttribute = 7;
     std::uint64_t TimeMicroseconds = 0;
-    std::size_t KeysRead = 0;  // key bytes the program had read when the frame was presented
+    std::size_t KeysRead = 0;        // key bytes the program had read when the frame was presented
     std::uint64_t DisplayFrame = 0;  // FrameNumber() when it was presented
 
     std::uint8_t CharAt(int column, int row) const { return Screen[CellOffset(column, row)]; }
@@ -72,14 +72,14 @@ struct HeadlessRunFailed {
 };
 
 struct HeadlessResult {
-    bool Ended = false;       // the program body called EndProgram or RunError
-    int ExitCode = 0;         // valid when Ended
-    bool Failed = false;      // script used up or time limit
+    bool Ended = false;   // the program body called EndProgram or RunError
+    int ExitCode = 0;     // valid when Ended
+    bool Failed = false;  // script used up or time limit
     std::string FailureMessage;
     std::string ErrorOutput;  // what the run-time error stop printed (its line, no line end), if anything
     std::size_t Beeps = 0;    // bells rung through the console
     std::vector<RecordedFrame> Frames;
-    RecordedFrame Final;      // the machine's state when the body returned or ended
+    RecordedFrame Final;  // the machine's state when the body returned or ended
     std::size_t KeysRead = 0;
     std::uint64_t EndTimeMicroseconds = 0;
 

@@ -5,9 +5,9 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -127,21 +127,21 @@ public:
     {
         int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (null < 0) return;
-        saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-        if (saved_ >= 0) ::dup2(null, 2);
+        Saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (Saved_ >= 0) ::dup2(null, 2);
         ::close(null);
     }
     ~QuietStandardError()
     {
-        if (saved_ < 0) return;
-        ::dup2(saved_, 2);
-        ::close(saved_);
+        if (Saved_ < 0) return;
+        ::dup2(Saved_, 2);
+        ::close(Saved_);
     }
     QuietStandardError(const QuietStandardError&) = delete;
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
 private:
-    int saved_ = -1;
+    int Saved_ = -1;
 };
 
 void PrepareSdlAudio()
@@ -170,7 +170,9 @@ bool ProbeHostAudio()
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     bool found = false;
     SDL_AudioSpec want = WantedSpec(10000, nullptr);
-    want.callback = [](void*, Uint8* stream, int length) { std::memset(stream, 128, static_cast<std::size_t>(length)); };
+    want.callback = [](void*, Uint8* stream, int length) {
+        std::memset(stream, 128, static_cast<std::size_t>(length));
+    };
     if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) {
         SDL_CloseAudioDevice(device);
         found = true;
@@ -235,8 +237,10 @@ void InitPlayer()
 {
     const char* forced = std::getenv("ZOLTA_AUDIO");
     std::string setting = forced ? forced : "";
-    if (setting == "none") HostAudio = false;
-    else if (setting == "host") HostAudio = true;
+    if (setting == "none")
+        HostAudio = false;
+    else if (setting == "host")
+        HostAudio = true;
     else {
         // Tests run on the headless backend: they get the same list everywhere unless they ask.
         Backend* backend = CurrentBackend();

@@ -32,9 +32,9 @@ public:
     // the song the music goes on from its first position. Never allocates.
     void Render(float* out, std::size_t frames, const std::array<std::uint8_t, 4>& volumes);
 
-    int Channels() const { return channels_; }
-    int Groups() const { return static_cast<int>(decoders_.size()); }
-    std::uint64_t Restarts() const { return restarts_; }  // how often the song came back to its start
+    int Channels() const { return Channels_; }
+    int Groups() const { return static_cast<int>(Decoders_.size()); }
+    std::uint64_t Restarts() const { return Restarts_; }  // how often the song came back to its start
 
     // Frames of the ramp from one volume to the next.
     static constexpr std::size_t RampFrames = 32;
@@ -43,19 +43,19 @@ public:
 private:
     std::size_t ReadGroups(std::size_t frames);  // into scratch_, in lockstep; 0 at the song's end
 
-    int rate_;
-    int channels_ = 0;
-    std::vector<std::unique_ptr<openmpt::module_ext>> decoders_;
-    std::vector<std::vector<float>> scratch_;  // one chunk per group
-    std::array<float, 4> gains_{};            // what the last frame was scaled by
-    bool started_ = false;
-    std::uint64_t restarts_ = 0;
+    int Rate_;
+    int Channels_ = 0;
+    std::vector<std::unique_ptr<openmpt::module_ext>> Decoders_;
+    std::vector<std::vector<float>> Scratch_;  // one chunk per group
+    std::array<float, 4> Gains_{};             // what the last frame was scaled by
+    bool Started_ = false;
+    std::uint64_t Restarts_ = 0;
 };
 
 // The emulated output devices, by the device numbers of the device table.
 enum class OutputStage : std::uint8_t {
-    Speaker,    // PC speaker: a pulse-width sample player reaches only a few levels
-    Dac8,       // 8-bit mono DAC (Sound Blaster, D/A converter on a printer port)
+    Speaker,  // PC speaker: a pulse-width sample player reaches only a few levels
+    Dac8,     // 8-bit mono DAC (Sound Blaster, D/A converter on a printer port)
 };
 
 // Number of levels the speaker stage reaches (an odd number, so silence is exactly mid-level).

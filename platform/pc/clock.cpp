@@ -41,15 +41,9 @@ std::uint64_t RandomState = InitialRandomState;
 
 namespace machine {
 
-std::uint64_t FrameOf(std::uint64_t microseconds)
-{
-    return display::FrameAt(microseconds);
-}
+std::uint64_t FrameOf(std::uint64_t microseconds) { return display::FrameAt(microseconds); }
 
-std::uint64_t FrameStart(std::uint64_t frame)
-{
-    return display::FrameStart(frame);
-}
+std::uint64_t FrameStart(std::uint64_t frame) { return display::FrameStart(frame); }
 
 std::uint8_t RasterStatus(std::uint64_t now)
 {
@@ -98,10 +92,7 @@ void Present(bool force)
     b->Present();
 }
 
-void ForgetPresentedFrame()
-{
-    LastPresentedFrame = ~std::uint64_t{0};
-}
+void ForgetPresentedFrame() { LastPresentedFrame = ~std::uint64_t{0}; }
 
 void Wait(std::uint64_t deadline, bool wakeOnKey)
 {
@@ -123,10 +114,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey)
     }
 }
 
-void SetStartTimeOfDay(std::uint32_t milliseconds)
-{
-    StartTimeOfDay = milliseconds % 86'400'000;
-}
+void SetStartTimeOfDay(std::uint32_t milliseconds) { StartTimeOfDay = milliseconds % 86'400'000; }
 
 std::uint32_t HostTimeOfDayMilliseconds()
 {
@@ -212,15 +200,9 @@ std::uint32_t TimeOfDayMilliseconds()
     return static_cast<std::uint32_t>((StartTimeOfDay + machine::Now() / 1000) % 86'400'000);
 }
 
-std::uint64_t ClockMicroseconds()
-{
-    return machine::Now();
-}
+std::uint64_t ClockMicroseconds() { return machine::Now(); }
 
-std::uint64_t FrameNumber()
-{
-    return machine::FrameOf(machine::Now());
-}
+std::uint64_t FrameNumber() { return machine::FrameOf(machine::Now()); }
 
 // --- random numbers (PCG32) ------------------------------------------------------------------
 
@@ -237,10 +219,7 @@ std::uint32_t NextRandom()
 
 }  // namespace
 
-void Randomize()
-{
-    SeedRandom(TimeOfDayMilliseconds());
-}
+void Randomize() { SeedRandom(TimeOfDayMilliseconds()); }
 
 void SeedRandom(std::uint32_t seed)
 {

@@ -50,15 +50,9 @@ void PlaceCursor(int column, int row)
     machine::MoveCursor(column, row);
 }
 
-std::uint8_t ConsoleColumn()
-{
-    return Cursor().Column;
-}
+std::uint8_t ConsoleColumn() { return Cursor().Column; }
 
-std::uint8_t ConsoleRow()
-{
-    return Cursor().Row;
-}
+std::uint8_t ConsoleRow() { return Cursor().Row; }
 
 void SetForeground(std::uint8_t colour)
 {
@@ -70,20 +64,11 @@ void SetBackground(std::uint8_t colour)
     Attribute = static_cast<TextAttribute>((Attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void SetBlink(bool on)
-{
-    Attribute = static_cast<TextAttribute>((Attribute & 0x7F) | (on ? 0x80 : 0));
-}
+void SetBlink(bool on) { Attribute = static_cast<TextAttribute>((Attribute & 0x7F) | (on ? 0x80 : 0)); }
 
-TextAttribute ConsoleAttribute()
-{
-    return Attribute;
-}
+TextAttribute ConsoleAttribute() { return Attribute; }
 
-void SetConsoleAttribute(TextAttribute attribute)
-{
-    Attribute = attribute;
-}
+void SetConsoleAttribute(TextAttribute attribute) { Attribute = attribute; }
 
 void WriteChar(std::uint8_t ch)
 {
@@ -129,10 +114,7 @@ void NoteStartAttribute()
     StartAttribute = VisibleScreen()[CellOffset(c.Column, c.Row) + 1];
 }
 
-TextAttribute ModeSwitchAttribute()
-{
-    return static_cast<TextAttribute>(StartAttribute & 0x7F);
-}
+TextAttribute ModeSwitchAttribute() { return static_cast<TextAttribute>(StartAttribute & 0x7F); }
 
 void ResetConsole()
 {

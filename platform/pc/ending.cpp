@@ -3,14 +3,14 @@
 // run control in force.
 #include "platform/pc/ending.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/backend/backend.h"
 #include "platform/pc/clock.h"
@@ -30,10 +30,7 @@ std::string ErrorLine;  // RunErrorMessage's copy
 std::atomic<bool> Ending{false};
 bool RunningExitProcedures = false;
 
-bool BeginEnding()
-{
-    return !Ending.exchange(true);
-}
+bool BeginEnding() { return !Ending.exchange(true); }
 
 // EndProgram or RunError while the program is already ending: from an exit procedure the
 // ending goes on with the next one; otherwise the run control says (another thread may be
@@ -96,10 +93,7 @@ void AddExitProcedure(void (*procedure)())
     if (procedure) ExitProcedures.push_back(procedure);
 }
 
-std::string_view RunErrorLine()
-{
-    return std::string_view(ErrorText, ErrorLength);
-}
+std::string_view RunErrorLine() { return std::string_view(ErrorText, ErrorLength); }
 
 const std::string& RunErrorMessage()
 {

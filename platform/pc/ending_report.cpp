@@ -1,12 +1,13 @@
 // What the program leaves on standard error after the display is put back.
+#include "platform/pc/ending_report.h"
+
+#include <locale.h>
+
 #include <cerrno>
 #include <climits>
-
-#include "platform/pc/ending_report.h"
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
-#include <locale.h>
 #include <string>
 
 #include "platform/backend/tables.h"
@@ -54,22 +55,13 @@ void SetEndingReport(std::string_view cp437Text)
     AppendInLocaleEncoding(cp437Text);
 }
 
-void AddEndingReport(std::string_view cp437Text)
-{
-    AppendInLocaleEncoding(cp437Text);
-}
+void AddEndingReport(std::string_view cp437Text) { AppendInLocaleEncoding(cp437Text); }
 
-void ClearEndingReport()
-{
-    Report.clear();
-}
+void ClearEndingReport() { Report.clear(); }
 
 namespace machine {
 
-const std::string& EndingReport()
-{
-    return Report;
-}
+const std::string& EndingReport() { return Report; }
 
 void PrintEndingReport()
 {

@@ -80,8 +80,10 @@ void HeapRelease(void* block, std::size_t bytes)
 {
     if (!block) return;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    if (header->Prev) header->Prev->Next = header->Next;
-    else LiveBlocks = header->Next;
+    if (header->Prev)
+        header->Prev->Next = header->Next;
+    else
+        LiveBlocks = header->Next;
     if (header->Next) header->Next->Prev = header->Prev;
     if (std::size_t sizeClass = SizeClassOf(bytes)) {
         header->Next = FreeBlocks[sizeClass];
@@ -130,17 +132,8 @@ void ResetHeap()
 
 }  // namespace machine
 
-void SetHeapLimit(std::size_t bytes)
-{
-    HeapLimit = bytes;
-}
+void SetHeapLimit(std::size_t bytes) { HeapLimit = bytes; }
 
-std::size_t HeapLiveAllocations()
-{
-    return HeapLive;
-}
+std::size_t HeapLiveAllocations() { return HeapLive; }
 
-std::size_t HeapBytesInUse()
-{
-    return HeapInUse;
-}
+std::size_t HeapBytesInUse() { return HeapInUse; }

@@ -17,10 +17,7 @@ bool PolledEmpty = false;
 
 }  // namespace
 
-void PushKeyBytes(const std::uint8_t* bytes, std::size_t count)
-{
-    Keys.insert(Keys.end(), bytes, bytes + count);
-}
+void PushKeyBytes(const std::uint8_t* bytes, std::size_t count) { Keys.insert(Keys.end(), bytes, bytes + count); }
 
 bool KeyPressed()
 {
@@ -49,15 +46,9 @@ std::uint8_t ReadKey()
 
 namespace machine {
 
-std::size_t KeyQueueLength()
-{
-    return Keys.size();
-}
+std::size_t KeyQueueLength() { return Keys.size(); }
 
-std::size_t KeyBytesRead()
-{
-    return KeysRead;
-}
+std::size_t KeyBytesRead() { return KeysRead; }
 
 bool TakeEmptyPoll()
 {

@@ -14,10 +14,7 @@ std::unique_ptr<Backend> CurrentBackendOwner;
 
 }  // namespace
 
-Backend* CurrentBackend()
-{
-    return CurrentBackendOwner.get();
-}
+Backend* CurrentBackend() { return CurrentBackendOwner.get(); }
 
 namespace machine {
 

@@ -87,7 +87,7 @@ enum class TextMode : std::uint8_t {
 // default shape; the console attribute becomes the attribute that stood under the cursor at
 // program start, without its blink bit.
 void SetTextMode(TextMode mode);
-int ScreenRows();        // 25 or 50
+int ScreenRows();          // 25 or 50
 std::uint8_t VideoMode();  // 3, or 7 on the monochrome adapter
 
 // Segment 0xB800 is the colour text buffer, 0xB000 the monochrome one; each is 32 KiB. The one
@@ -108,10 +108,26 @@ struct Registers {
     std::uint16_t BX() const { return static_cast<std::uint16_t>(BH << 8 | BL); }
     std::uint16_t CX() const { return static_cast<std::uint16_t>(CH << 8 | CL); }
     std::uint16_t DX() const { return static_cast<std::uint16_t>(DH << 8 | DL); }
-    void SetAX(std::uint16_t v) { AL = static_cast<std::uint8_t>(v); AH = static_cast<std::uint8_t>(v >> 8); }
-    void SetBX(std::uint16_t v) { BL = static_cast<std::uint8_t>(v); BH = static_cast<std::uint8_t>(v >> 8); }
-    void SetCX(std::uint16_t v) { CL = static_cast<std::uint8_t>(v); CH = static_cast<std::uint8_t>(v >> 8); }
-    void SetDX(std::uint16_t v) { DL = static_cast<std::uint8_t>(v); DH = static_cast<std::uint8_t>(v >> 8); }
+    void SetAX(std::uint16_t v)
+    {
+        AL = static_cast<std::uint8_t>(v);
+        AH = static_cast<std::uint8_t>(v >> 8);
+    }
+    void SetBX(std::uint16_t v)
+    {
+        BL = static_cast<std::uint8_t>(v);
+        BH = static_cast<std::uint8_t>(v >> 8);
+    }
+    void SetCX(std::uint16_t v)
+    {
+        CL = static_cast<std::uint8_t>(v);
+        CH = static_cast<std::uint8_t>(v >> 8);
+    }
+    void SetDX(std::uint16_t v)
+    {
+        DL = static_cast<std::uint8_t>(v);
+        DH = static_cast<std::uint8_t>(v >> 8);
+    }
 };
 
 // Interrupt 10h (video BIOS: functions 01h set cursor shape, 02h set cursor position, 03h read
@@ -153,7 +169,7 @@ bool CursorVisible();
 // ---------------------------------------------------------------------------------------------
 // Console: cursor-relative output in the current attribute, as the run-time library does it.
 
-void ClearScreen();  // in the current attribute, cursor to 1,1
+void ClearScreen();                     // in the current attribute, cursor to 1,1
 void PlaceCursor(int column, int row);  // 1-based; outside the screen is ignored
 std::uint8_t ConsoleColumn();
 std::uint8_t ConsoleRow();
@@ -175,21 +191,21 @@ void EndLine();  // CR LF
 // ---------------------------------------------------------------------------------------------
 // Keyboard: a queue of bytes in the DOS convention.
 
-bool KeyPressed();      // tests without taking (presents the screen)
-std::uint8_t ReadKey(); // blocks for the next byte (presents the screen)
+bool KeyPressed();       // tests without taking (presents the screen)
+std::uint8_t ReadKey();  // blocks for the next byte (presents the screen)
 
 // ---------------------------------------------------------------------------------------------
 // Time, all through one clock (virtual on the headless backend).
 
-void Delay(unsigned milliseconds);          // presents the screen first
-std::uint32_t TimeOfDayMilliseconds();      // milliseconds since midnight
-std::uint64_t ClockMicroseconds();          // since program start
-std::uint64_t FrameNumber();                // display frames since program start (70.087 Hz)
+void Delay(unsigned milliseconds);      // presents the screen first
+std::uint32_t TimeOfDayMilliseconds();  // milliseconds since midnight
+std::uint64_t ClockMicroseconds();      // since program start
+std::uint64_t FrameNumber();            // display frames since program start (70.087 Hz)
 
 // ---------------------------------------------------------------------------------------------
 // Pseudo-random numbers
 
-void Randomize();                    // seeds from the time of day
+void Randomize();  // seeds from the time of day
 void SeedRandom(std::uint32_t seed);
 std::uint32_t Random(std::uint32_t n);  // uniform 0..n-1 (0 when n is 0)
 

@@ -1,10 +1,10 @@
 // The run control in force, and the process's own.
 #include "platform/pc/run_control.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <unistd.h>
 
 #include "platform/backend/backend.h"
 #include "platform/pc/ending_report.h"
@@ -34,27 +34,12 @@ namespace run_control {
 FileFailureSource FileFailures = nullptr;
 }
 
-RunControl ProcessRunControl()
-{
-    return ProcessControl;
-}
+RunControl ProcessRunControl() { return ProcessControl; }
 
-void SetRunControl(RunControl control)
-{
-    Control = control;
-}
+void SetRunControl(RunControl control) { Control = control; }
 
-RunControl CurrentRunControl()
-{
-    return Control;
-}
+RunControl CurrentRunControl() { return Control; }
 
-void SetFileFailureSource(FileFailureSource source)
-{
-    run_control::FileFailures = source;
-}
+void SetFileFailureSource(FileFailureSource source) { run_control::FileFailures = source; }
 
-FileFailureSource CurrentFileFailureSource()
-{
-    return run_control::FileFailures;
-}
+FileFailureSource CurrentFileFailureSource() { return run_control::FileFailures; }

@@ -3,13 +3,13 @@
 // does not get there soon (blocked somewhere else), the watcher ends it instead.
 #include "platform/pc/signals.h"
 
+#include <semaphore.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
-
-#include <semaphore.h>
-#include <unistd.h>
 
 #include "platform/backend/backend.h"
 #include "platform/pc/ending.h"
@@ -36,8 +36,7 @@ void OnSignal(int signalNumber)
 // Ends the program when a signal came and the machine did not reach a poll point in time.
 void SignalWatcher()
 {
-    while (sem_wait(&SignalSemaphore) != 0) {
-    }
+    while (sem_wait(&SignalSemaphore) != 0) {}
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     machine::EndOnSignalNow(PendingSignal);
 }
@@ -77,7 +76,7 @@ void InstallSignalHandlers()
 
     sigset_t terminating;
     TerminatingSignals(terminating);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a blocked read or poll returns with EINTR
@@ -94,12 +93,6 @@ void CheckSignal()
 
 }  // namespace machine
 
-bool TerminationRequested()
-{
-    return PendingSignal != 0;
-}
+bool TerminationRequested() { return PendingSignal != 0; }
 
-int TerminationDescriptor()
-{
-    return WakePipe[0];
-}
+int TerminationDescriptor() { return WakePipe[0]; }

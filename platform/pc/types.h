@@ -20,36 +20,36 @@ using KeyCode = std::uint8_t;
 // Positions are 1-based, as the algorithms that use these strings count them.
 class ShortStringRef {
 public:
-    ShortStringRef(unsigned char* data, std::uint8_t capacity) : data_(data), capacity_(capacity) {}
+    ShortStringRef(unsigned char* data, std::uint8_t capacity) : Data_(data), Capacity_(capacity) {}
 
-    std::uint8_t Length() const { return data_[0]; }
-    std::uint8_t Capacity() const { return capacity_; }
-    bool Empty() const { return data_[0] == 0; }
-    std::string_view View() const { return {reinterpret_cast<const char*>(data_ + 1), data_[0]}; }
+    std::uint8_t Length() const { return Data_[0]; }
+    std::uint8_t Capacity() const { return Capacity_; }
+    bool Empty() const { return Data_[0] == 0; }
+    std::string_view View() const { return {reinterpret_cast<const char*>(Data_ + 1), Data_[0]}; }
 
     // Character at a 1-based position; 0 outside 1..Length.
     std::uint8_t At(std::size_t position) const
     {
-        return (position >= 1 && position <= data_[0]) ? data_[position] : 0;
+        return (position >= 1 && position <= Data_[0]) ? Data_[position] : 0;
     }
     void SetAt(std::size_t position, std::uint8_t ch)
     {
-        if (position >= 1 && position <= data_[0]) data_[position] = ch;
+        if (position >= 1 && position <= Data_[0]) Data_[position] = ch;
     }
 
     // Keeps the first Capacity characters of a longer text.
     void Assign(std::string_view text)
     {
-        std::size_t n = text.size() < capacity_ ? text.size() : capacity_;
-        std::memmove(data_ + 1, text.data(), n);
-        data_[0] = static_cast<std::uint8_t>(n);
+        std::size_t n = text.size() < Capacity_ ? text.size() : Capacity_;
+        std::memmove(Data_ + 1, text.data(), n);
+        Data_[0] = static_cast<std::uint8_t>(n);
     }
-    void Clear() { data_[0] = 0; }
+    void Clear() { Data_[0] = 0; }
 
     // A character that does not fit is dropped.
     void Append(std::uint8_t ch)
     {
-        if (data_[0] < capacity_) data_[++data_[0]] = ch;
+        if (Data_[0] < Capacity_) Data_[++Data_[0]] = ch;
     }
     void Append(std::string_view text)
     {
@@ -59,33 +59,33 @@ public:
     // Removes count characters from a 1-based position; past the end removes what is there.
     void Delete(std::size_t position, std::size_t count)
     {
-        std::size_t len = data_[0];
+        std::size_t len = Data_[0];
         if (position < 1 || position > len || count == 0) return;
         if (count > len - position + 1) count = len - position + 1;
-        std::memmove(data_ + position, data_ + position + count, len - (position - 1) - count);
-        data_[0] = static_cast<std::uint8_t>(len - count);
+        std::memmove(Data_ + position, Data_ + position + count, len - (position - 1) - count);
+        Data_[0] = static_cast<std::uint8_t>(len - count);
     }
 
     // Inserts before a 1-based position (Length + 1 appends); the last character is lost when full.
     void Insert(std::size_t position, std::uint8_t ch)
     {
-        std::size_t len = data_[0];
+        std::size_t len = Data_[0];
         if (position < 1 || position > len + 1) return;
-        if (len == capacity_) {
+        if (len == Capacity_) {
             if (position > len) return;
             --len;
         }
-        std::memmove(data_ + position + 1, data_ + position, len - (position - 1));
-        data_[position] = ch;
-        data_[0] = static_cast<std::uint8_t>(len + 1);
+        std::memmove(Data_ + position + 1, Data_ + position, len - (position - 1));
+        Data_[position] = ch;
+        Data_[0] = static_cast<std::uint8_t>(len + 1);
     }
 
     // Shortens, or lengthens with spaces, within the capacity.
     void SetLength(std::size_t length)
     {
-        if (length > capacity_) length = capacity_;
-        for (std::size_t i = data_[0] + 1; i <= length; ++i) data_[i] = ' ';
-        data_[0] = static_cast<std::uint8_t>(length);
+        if (length > Capacity_) length = Capacity_;
+        for (std::size_t i = Data_[0] + 1; i <= length; ++i) Data_[i] = ' ';
+        Data_[0] = static_cast<std::uint8_t>(length);
     }
 
     ShortStringRef& operator=(std::string_view text)
@@ -96,8 +96,8 @@ public:
     bool operator==(std::string_view text) const { return View() == text; }
 
 private:
-    unsigned char* data_;
-    std::uint8_t capacity_;
+    unsigned char* Data_;
+    std::uint8_t Capacity_;
 };
 
 // A string variable with a declared capacity (1-255) that cuts a longer text on assignment.
@@ -128,21 +128,21 @@ public:
         return *this;
     }
 
-    ShortStringRef Ref() { return ShortStringRef(data_, static_cast<std::uint8_t>(N)); }
+    ShortStringRef Ref() { return ShortStringRef(Data_, static_cast<std::uint8_t>(N)); }
     operator ShortStringRef() { return Ref(); }
 
     static constexpr std::uint8_t MaxLength = static_cast<std::uint8_t>(N);
     std::uint8_t Capacity() const { return MaxLength; }
-    std::uint8_t Length() const { return data_[0]; }
-    bool Empty() const { return data_[0] == 0; }
-    std::string_view View() const { return {reinterpret_cast<const char*>(data_ + 1), data_[0]}; }
+    std::uint8_t Length() const { return Data_[0]; }
+    bool Empty() const { return Data_[0] == 0; }
+    std::string_view View() const { return {reinterpret_cast<const char*>(Data_ + 1), Data_[0]}; }
     std::string Str() const { return std::string(View()); }
     std::uint8_t At(std::size_t position) const
     {
-        return (position >= 1 && position <= data_[0]) ? data_[position] : 0;
+        return (position >= 1 && position <= Data_[0]) ? Data_[position] : 0;
     }
     void SetAt(std::size_t position, std::uint8_t ch) { Ref().SetAt(position, ch); }
-    void Clear() { data_[0] = 0; }
+    void Clear() { Data_[0] = 0; }
     void Append(std::uint8_t ch) { Ref().Append(ch); }
     void Append(std::string_view text) { Ref().Append(text); }
     void Delete(std::size_t position, std::size_t count) { Ref().Delete(position, count); }
@@ -157,7 +157,7 @@ public:
     }
 
 private:
-    unsigned char data_[N + 1] = {};
+    unsigned char Data_[N + 1] = {};
 };
 
 // A whole text screen as the adapter holds it: character byte then attribute byte per cell,

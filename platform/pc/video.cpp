@@ -1,13 +1,13 @@
 // The display adapter: colour and monochrome text memory, the text modes, the CRT controller's
 // cursor, the video BIOS and its data area, the adapter probes, and the input status register on
 // the display's frame clock.
-#include "platform/display/cursor_shape.h"
 #include "platform/pc/video.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "platform/display/cursor_shape.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
 #include "platform/pc/signals.h"
@@ -27,15 +27,9 @@ bool StatusBit3Seen = true;  // the clock starts inside a retrace
 std::uint64_t ClearRunStart = 0;
 std::uint64_t LastPortRead = 0;
 
-bool Monochrome()
-{
-    return DisplayAdapter == Adapter::Monochrome;
-}
+bool Monochrome() { return DisplayAdapter == Adapter::Monochrome; }
 
-std::uint8_t* Visible()
-{
-    return Monochrome() ? MonochromeMemory.data() : ColorMemory.data();
-}
+std::uint8_t* Visible() { return Monochrome() ? MonochromeMemory.data() : ColorMemory.data(); }
 
 std::uint16_t EquipmentWord()
 {
@@ -57,8 +51,8 @@ CursorState DefaultCursor()
 std::uint8_t BiosDataByte(std::uint16_t offset)
 {
     std::uint16_t equipment = EquipmentWord();
-    std::uint32_t ticks = static_cast<std::uint32_t>(
-        (static_cast<std::uint64_t>(TimeOfDayMilliseconds()) * 1193180 / 65536) / 1000);
+    std::uint32_t ticks =
+        static_cast<std::uint32_t>((static_cast<std::uint64_t>(TimeOfDayMilliseconds()) * 1193180 / 65536) / 1000);
     std::uint16_t pageSize = static_cast<std::uint16_t>(ScreenColumns * 2 * Rows);
     std::uint16_t crtc = Monochrome() ? 0x3B4 : 0x3D4;
     switch (offset) {
@@ -81,12 +75,12 @@ std::uint8_t BiosDataByte(std::uint16_t offset)
     case 0x6E: return static_cast<std::uint8_t>(ticks >> 16);
     case 0x6F: return static_cast<std::uint8_t>(ticks >> 24);
     case 0x84:
+        return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega ? static_cast<std::uint8_t>(Rows - 1)
+                                                                                : 0;
+    case 0x85:
         return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega
-                   ? static_cast<std::uint8_t>(Rows - 1)
+                   ? static_cast<std::uint8_t>(CharacterHeight())
                    : 0;
-    case 0x85: return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega
-                          ? static_cast<std::uint8_t>(CharacterHeight())
-                          : 0;
     default: return 0;
     }
 }
@@ -195,10 +189,7 @@ void SetAdapter(Adapter adapter)
     machine::ClearVisible(7);
 }
 
-Adapter CurrentAdapter()
-{
-    return DisplayAdapter;
-}
+Adapter CurrentAdapter() { return DisplayAdapter; }
 
 void SetTextMode(TextMode mode)
 {
@@ -208,15 +199,9 @@ void SetTextMode(TextMode mode)
     SetConsoleAttribute(machine::ModeSwitchAttribute());
 }
 
-int ScreenRows()
-{
-    return Rows;
-}
+int ScreenRows() { return Rows; }
 
-std::uint8_t VideoMode()
-{
-    return Monochrome() ? 7 : 3;
-}
+std::uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 int CharacterHeight()
 {
@@ -230,10 +215,7 @@ int CharacterHeight()
     return 16;
 }
 
-bool CursorVisible()
-{
-    return display::CursorShown(Crt.StartLine, Crt.EndLine);
-}
+bool CursorVisible() { return display::CursorShown(Crt.StartLine, Crt.EndLine); }
 
 std::uint8_t* VideoMemory(std::uint16_t segment)
 {
@@ -242,10 +224,7 @@ std::uint8_t* VideoMemory(std::uint16_t segment)
     return nullptr;
 }
 
-std::uint8_t* VisibleScreen()
-{
-    return Visible();
-}
+std::uint8_t* VisibleScreen() { return Visible(); }
 
 void ShowScreenImage(const std::uint8_t* image, std::size_t bytes)
 {
@@ -317,10 +296,7 @@ void WaitVerticalRetrace()
     machine::Present(false);
 }
 
-CursorState Cursor()
-{
-    return Crt;
-}
+CursorState Cursor() { return Crt; }
 
 namespace {
 

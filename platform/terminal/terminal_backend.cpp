@@ -49,10 +49,7 @@ void SinkToFd(void* context, const char* bytes, std::size_t count)
     WriteAll(static_cast<int>(reinterpret_cast<std::intptr_t>(context)), bytes, count);
 }
 
-void* FdContext(int fd)
-{
-    return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd));
-}
+void* FdContext(int fd) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)); }
 
 KeyModifiers LinuxConsoleModifiers(void*)
 {
@@ -85,58 +82,54 @@ constexpr int OwnSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 namespace terminal {
 
-TerminalBackend::TerminalBackend() : out_(&SinkToFd, FdContext(1)) {}
+TerminalBackend::TerminalBackend() : Out_(&SinkToFd, FdContext(1)) {}
 
-TerminalBackend::~TerminalBackend()
-{
-    Restore(false);
-}
+TerminalBackend::~TerminalBackend() { Restore(false); }
 
 void TerminalBackend::Start()
 {
     const char* term = std::getenv("TERM");
     bool utf8 = LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    renderer_ = std::make_unique<ScreenRenderer>(
-        ColourModeFor(term, std::getenv("COLORTERM")), utf8);
-    decoder_ = std::make_unique<KeyDecoder>(term, utf8);
+    Renderer_ = std::make_unique<ScreenRenderer>(ColourModeFor(term, std::getenv("COLORTERM")), utf8);
+    Decoder_ = std::make_unique<KeyDecoder>(term, utf8);
     // The Linux console has its own cursor-shape sequence and no DECSCUSR.
-    linuxConsole_ = term && std::strncmp(term, "linux", 5) == 0;
-    renderer_->SetLinuxCursorShapes(linuxConsole_);
-    zero_ = MonotonicMicroseconds();
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+    LinuxConsole_ = term && std::strncmp(term, "linux", 5) == 0;
+    Renderer_->SetLinuxCursorShapes(LinuxConsole_);
+    Zero_ = MonotonicMicroseconds();
+    if (::pipe2(Wake_, O_CLOEXEC | O_NONBLOCK) != 0) Wake_[0] = Wake_[1] = -1;
 
-    ::tcgetattr(0, &saved_);
-    raw_ = saved_;
-    raw_.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
-    raw_.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));  // ISIG stays
-    raw_.c_cc[VMIN] = 1;
-    raw_.c_cc[VTIME] = 0;
-    ::tcsetattr(0, TCSANOW, &raw_);
+    ::tcgetattr(0, &Saved_);
+    Raw_ = Saved_;
+    Raw_.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
+    Raw_.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));  // ISIG stays
+    Raw_.c_cc[VMIN] = 1;
+    Raw_.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &Raw_);
 
 #if defined(__linux__)
     char state = TIOCL_GETSHIFTSTATE;
-    if (::ioctl(0, TIOCLINUX, &state) == 0) decoder_->SetModifierReader(&LinuxConsoleModifiers, nullptr);
+    if (::ioctl(0, TIOCLINUX, &state) == 0) Decoder_->SetModifierReader(&LinuxConsoleModifiers, nullptr);
 #endif
 
     // Where the cursor stands on the user's screen: the program starts there.
     int startColumn = 1, startRow = 1;
     QueryCursorPosition(startColumn, startRow);
-    startColumn_ = startColumn;
-    startRow_ = startRow;
+    StartColumn_ = startColumn;
+    StartRow_ = startRow;
 
-    lastFrame_.assign(ScreenColumns * 50 * 2, 0);
-    for (std::size_t i = 0; i < lastFrame_.size(); i += 2) {
-        lastFrame_[i] = ' ';
-        lastFrame_[i + 1] = 7;
+    LastFrame_.assign(ScreenColumns * 50 * 2, 0);
+    for (std::size_t i = 0; i < LastFrame_.size(); i += 2) {
+        LastFrame_[i] = ' ';
+        LastFrame_[i + 1] = 7;
     }
 
     // Standard error would land on the emulated screen: hold it until the end.
     if (::isatty(2)) {
-        heldErrors_ = ::memfd_create("zolta-stderr", MFD_CLOEXEC);
-        if (heldErrors_ >= 0) savedStderr_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-        if (heldErrors_ < 0 || savedStderr_ < 0) {
-            if (heldErrors_ >= 0) ::close(heldErrors_);
-            heldErrors_ = -1;
+        HeldErrors_ = ::memfd_create("zolta-stderr", MFD_CLOEXEC);
+        if (HeldErrors_ >= 0) SavedStderr_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+        if (HeldErrors_ < 0 || SavedStderr_ < 0) {
+            if (HeldErrors_ >= 0) ::close(HeldErrors_);
+            HeldErrors_ = -1;
         }
     }
 
@@ -146,14 +139,11 @@ void TerminalBackend::Start()
 
     Enter();
     ReadSize();
-    active_ = true;
+    Active_ = true;
     PlaceCursor(std::min(startColumn, ScreenColumns), std::min(startRow, 25));
 }
 
-std::uint64_t TerminalBackend::NowMicroseconds()
-{
-    return MonotonicMicroseconds() - zero_;
-}
+std::uint64_t TerminalBackend::NowMicroseconds() { return MonotonicMicroseconds() - Zero_; }
 
 void TerminalBackend::WaitUntil(std::uint64_t deadline, bool wakeOnKey)
 {
@@ -161,19 +151,19 @@ void TerminalBackend::WaitUntil(std::uint64_t deadline, bool wakeOnKey)
     // program costs a wake-up per wait and nothing more.
     for (;;) {
         Service();
-        if (TerminationRequested() || stopping_.load()) return;
+        if (TerminationRequested() || Stopping_.load()) return;
         std::uint64_t now = NowMicroseconds();
-        std::uint64_t wake = std::min({deadline, nextBlink_, DecoderDeadline()});
+        std::uint64_t wake = std::min({deadline, NextBlink_, DecoderDeadline()});
         std::uint64_t wait = wake > now ? wake - now : 0;
         pollfd fds[3];
         int n = 0, input = -1, woken = -1;
-        if (!inputGone_) {
+        if (!InputGone_) {
             input = n;
             fds[n++] = {0, POLLIN, 0};
         }
-        if (wake_[0] >= 0) {
+        if (Wake_[0] >= 0) {
             woken = n;
-            fds[n++] = {wake_[0], POLLIN, 0};
+            fds[n++] = {Wake_[0], POLLIN, 0};
         }
         if (int t = TerminationDescriptor(); t >= 0) fds[n++] = {t, POLLIN, 0};
         timespec ts{static_cast<time_t>(wait / 1'000'000), static_cast<long>(wait % 1'000'000) * 1000};
@@ -181,11 +171,10 @@ void TerminalBackend::WaitUntil(std::uint64_t deadline, bool wakeOnKey)
         int ready = ::ppoll(fds, static_cast<nfds_t>(n), forever ? nullptr : &ts, nullptr);
         if (ready > 0 && woken >= 0 && fds[woken].revents) {
             char drain[64];
-            while (::read(wake_[0], drain, sizeof drain) > 0) {
-            }
+            while (::read(Wake_[0], drain, sizeof drain) > 0) {}
         }
         bool readable = ready > 0 && input >= 0 && fds[input].revents;
-        lastInputCheck_ = NowMicroseconds();
+        LastInputCheck_ = NowMicroseconds();
         bool typed = ReadInput(readable ? KnownReadable : DecodeOnly);
         if (wakeOnKey && typed) return;
         if (NowMicroseconds() >= deadline) return;
@@ -200,36 +189,36 @@ void TerminalBackend::PollInput()
     // that polls and sleeps a millisecond at a time. Nothing is lost; at worst a key shows
     // up one millisecond later.
     std::uint64_t now = NowMicroseconds();
-    if (now - lastInputCheck_ < 1000) {
+    if (now - LastInputCheck_ < 1000) {
         ReadInput(DecodeOnly);
         return;
     }
-    lastInputCheck_ = now;
+    LastInputCheck_ = now;
     ReadInput(0);
 }
 
 void TerminalBackend::Present()
 {
-    if (stopping_.load() || !active_) return;
-    std::lock_guard<std::mutex> lock(outputLock_);
-    if (stopping_.load()) return;
-    rows_ = ScreenRows();
-    monochrome_ = CurrentAdapter() == Adapter::Monochrome;
-    std::memcpy(lastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * rows_ * 2));
+    if (Stopping_.load() || !Active_) return;
+    std::lock_guard<std::mutex> lock(OutputLock_);
+    if (Stopping_.load()) return;
+    Rows_ = ScreenRows();
+    Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
+    std::memcpy(LastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * Rows_ * 2));
     CursorState cursor = Cursor();
-    cursorColumn_ = cursor.Column;
-    cursorRow_ = cursor.Row;
-    cursorVisible_ = CursorVisible();
-    cursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
+    CursorColumn_ = cursor.Column;
+    CursorRow_ = cursor.Row;
+    CursorVisible_ = CursorVisible();
+    CursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
     DrawLocked();
 }
 
 void TerminalBackend::Beep()
 {
-    if (stopping_.load() || !entered_) return;
-    std::lock_guard<std::mutex> lock(outputLock_);
-    out_.Put('\a');
-    out_.Flush();
+    if (Stopping_.load() || !Entered_) return;
+    std::lock_guard<std::mutex> lock(OutputLock_);
+    Out_.Put('\a');
+    Out_.Flush();
 }
 
 void TerminalBackend::Shutdown(ShutdownReason reason, int exitCode)
@@ -242,160 +231,154 @@ void TerminalBackend::Shutdown(ShutdownReason reason, int exitCode)
 
 void TerminalBackend::Leave()
 {
-    if (!entered_) return;
-    entered_ = 0;
+    if (!Entered_) return;
+    Entered_ = 0;
     OutputBuffer out(&SinkToFd, FdContext(1));
     // ESC first: it ends any sequence a frame was in the middle of.
     out.Put(LeaveSequence());
     out.Flush();
-    ::tcsetattr(0, TCSANOW, &saved_);
+    ::tcsetattr(0, TCSANOW, &Saved_);
     ReleaseErrors();
 }
 
 void TerminalBackend::Enter()
 {
-    if (entered_) {
-        ::tcsetattr(0, TCSANOW, &raw_);  // the shell may have put its own settings back
+    if (Entered_) {
+        ::tcsetattr(0, TCSANOW, &Raw_);  // the shell may have put its own settings back
         RepaintPending = 1;
         Wake();
         return;
     }
-    ::tcsetattr(0, TCSANOW, &raw_);
+    ::tcsetattr(0, TCSANOW, &Raw_);
     HoldErrors();
     WriteAll(1, "\x1b[?1049h\x1b[?7l\x1b[?25l", 19);
-    entered_ = 1;
+    Entered_ = 1;
     RepaintPending = 1;
     Wake();
 }
 
 const char* TerminalBackend::LeaveSequence() const
 {
-    return linuxConsole_ ? "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l"
+    return LinuxConsole_ ? "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l"
                          : "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 }
 
 void TerminalBackend::PutSizeBack()
 {
-    if (!resized_) return;
+    if (!Resized_) return;
     OutputBuffer out(&SinkToFd, FdContext(1));
-    PutSizeRequest(out, originalRows_, originalColumns_);
+    PutSizeRequest(out, OriginalRows_, OriginalColumns_);
     out.Flush();
 }
 
-bool TerminalBackend::Foreground() const
-{
-    return ::tcgetpgrp(0) == ::getpgrp();
-}
+bool TerminalBackend::Foreground() const { return ::tcgetpgrp(0) == ::getpgrp(); }
 
-bool TerminalBackend::Running() const
-{
-    return active_ && !stopping_.load();
-}
+bool TerminalBackend::Running() const { return Active_ && !Stopping_.load(); }
 
 void TerminalBackend::Wake()
 {
-    if (wake_[1] >= 0) {
+    if (Wake_[1] >= 0) {
         char b = 1;
-        ssize_t ignored = ::write(wake_[1], &b, 1);
+        ssize_t ignored = ::write(Wake_[1], &b, 1);
         (void)ignored;
     }
 }
 
 void TerminalBackend::Restore(bool full)
 {
-    if (restored_.exchange(true)) return;
+    if (Restored_.exchange(true)) return;
     if (Active.load() != this) return;
-    stopping_.store(true);
+    Stopping_.store(true);
     // A frame being written on the main thread finishes first (the signal watcher may be
     // the caller); one stuck on a blocked terminal is not waited for long.
     bool locked = false;
-    for (int i = 0; i < 300 && !(locked = outputLock_.try_lock()); ++i) {
+    for (int i = 0; i < 300 && !(locked = OutputLock_.try_lock()); ++i) {
         timespec ms{0, 1'000'000};
         ::nanosleep(&ms, nullptr);
     }
     OutputBuffer out(&SinkToFd, FdContext(1));
-    if (entered_) {
+    if (Entered_) {
         out.Put(LeaveSequence());
-        entered_ = 0;
+        Entered_ = 0;
     }
-    if (resized_) PutSizeRequest(out, originalRows_, originalColumns_);
+    if (Resized_) PutSizeRequest(out, OriginalRows_, OriginalColumns_);
     out.Flush();
-    ::tcsetattr(0, TCSANOW, &saved_);
-    if (full && renderer_) {
+    ::tcsetattr(0, TCSANOW, &Saved_);
+    if (full && Renderer_) {
         // What the program drew stays readable, as it would on DOS. Blank rows above the
         // place where it started stand for the user's own lines, which are still there.
         auto blankRow = [&](int r) {
             for (int c = 0; c < ScreenColumns; ++c) {
-                std::uint8_t ch = lastFrame_[(static_cast<std::size_t>(r) * ScreenColumns + c) * 2];
+                std::uint8_t ch = LastFrame_[(static_cast<std::size_t>(r) * ScreenColumns + c) * 2];
                 if (ch != 0 && ch != ' ' && ch != 255) return false;
             }
             return true;
         };
         int first = 0;
-        while (first < rows_ && first < startRow_ - 1 && blankRow(first)) ++first;
+        while (first < Rows_ && first < StartRow_ - 1 && blankRow(first)) ++first;
         bool any = false;
-        for (int r = first; r < rows_ && !any; ++r) any = !blankRow(r);
+        for (int r = first; r < Rows_ && !any; ++r) any = !blankRow(r);
         if (any) {
-            if (startColumn_ > 1) out.Put("\r\n");
-            WriteFinalScreen(*renderer_, lastFrame_.data() + static_cast<std::size_t>(first) * ScreenColumns * 2,
-                                       rows_ - first, monochrome_, out);
+            if (StartColumn_ > 1) out.Put("\r\n");
+            WriteFinalScreen(*Renderer_, LastFrame_.data() + static_cast<std::size_t>(first) * ScreenColumns * 2,
+                             Rows_ - first, Monochrome_, out);
             out.Flush();
         }
     }
     ReleaseErrors();
     RestoreHandlers();
     Active.store(nullptr);
-    if (locked) outputLock_.unlock();
+    if (locked) OutputLock_.unlock();
 }
 
 void TerminalBackend::InstallHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     action.sa_handler = &OnWindowChange;
-    sigaction(SIGWINCH, &action, &previous_[0]);
+    sigaction(SIGWINCH, &action, &Previous_[0]);
     action.sa_handler = &OnStop;
-    sigaction(SIGTSTP, &action, &previous_[1]);
+    sigaction(SIGTSTP, &action, &Previous_[1]);
     action.sa_handler = &OnContinue;
-    sigaction(SIGCONT, &action, &previous_[2]);
+    sigaction(SIGCONT, &action, &Previous_[2]);
     for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-        struct sigaction old{};
+        struct sigaction old {};
         sigaction(FatalSignals[i], nullptr, &old);
         if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;  // someone else's
-        struct sigaction fatal{};
+        struct sigaction fatal {};
         sigemptyset(&fatal.sa_mask);
         fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
         fatal.sa_handler = &OnFatal;
         sigaction(FatalSignals[i], &fatal, nullptr);
-        fatalInstalled_[i] = true;
+        FatalInstalled_[i] = true;
     }
 }
 
 void TerminalBackend::RestoreHandlers()
 {
-    for (std::size_t i = 0; i < std::size(OwnSignals); ++i) sigaction(OwnSignals[i], &previous_[i], nullptr);
+    for (std::size_t i = 0; i < std::size(OwnSignals); ++i) sigaction(OwnSignals[i], &Previous_[i], nullptr);
     for (std::size_t i = 0; i < std::size(FatalSignals); ++i)
-        if (fatalInstalled_[i]) signal(FatalSignals[i], SIG_DFL);
+        if (FatalInstalled_[i]) signal(FatalSignals[i], SIG_DFL);
 }
 
 void TerminalBackend::HoldErrors()
 {
-    if (heldErrors_ >= 0) ::dup2(heldErrors_, 2);
+    if (HeldErrors_ >= 0) ::dup2(HeldErrors_, 2);
 }
 
 void TerminalBackend::ReleaseErrors()
 {
-    if (heldErrors_ < 0) return;
-    ::dup2(savedStderr_, 2);
-    struct stat st{};
-    if (::fstat(heldErrors_, &st) != 0) return;
+    if (HeldErrors_ < 0) return;
+    ::dup2(SavedStderr_, 2);
+    struct stat st {};
+    if (::fstat(HeldErrors_, &st) != 0) return;
     char buffer[4096];
-    while (heldShown_ < st.st_size) {
-        ssize_t n = ::pread(heldErrors_, buffer, sizeof buffer, heldShown_);
+    while (HeldShown_ < st.st_size) {
+        ssize_t n = ::pread(HeldErrors_, buffer, sizeof buffer, HeldShown_);
         if (n <= 0) break;
         WriteAll(2, buffer, static_cast<std::size_t>(n));
-        heldShown_ += n;
+        HeldShown_ += n;
     }
 }
 
@@ -410,12 +393,12 @@ void TerminalBackend::PutSizeRequest(OutputBuffer& out, int rows, int columns)
 
 void TerminalBackend::QueryCursorPosition(int& column, int& row)
 {
-    decoder_->ExpectPositionReport();
+    Decoder_->ExpectPositionReport();
     WriteAll(1, "\x1b[6n", 4);
     std::uint64_t end = NowMicroseconds() + 250'000;
     for (;;) {
         int r = 0, c = 0;
-        if (decoder_->TakePositionReport(r, c)) {
+        if (Decoder_->TakePositionReport(r, c)) {
             if (r >= 1 && c >= 1) {
                 row = r;
                 column = c;
@@ -423,43 +406,43 @@ void TerminalBackend::QueryCursorPosition(int& column, int& row)
             return;
         }
         std::uint64_t now = NowMicroseconds();
-        if (now >= end || inputGone_) return;
+        if (now >= end || InputGone_) return;
         ReadInput(static_cast<int>((end - now) / 1000 + 1));
     }
 }
 
 std::uint64_t TerminalBackend::DecoderDeadline() const
 {
-    std::uint64_t d = decoder_->PendingDeadline();
-    return d == ~std::uint64_t{0} ? d : d - zero_;
+    std::uint64_t d = Decoder_->PendingDeadline();
+    return d == ~std::uint64_t{0} ? d : d - Zero_;
 }
 
 bool TerminalBackend::ReadInput(int timeoutMs)
 {
-    if (!inputGone_ && timeoutMs != DecodeOnly) {
+    if (!InputGone_ && timeoutMs != DecodeOnly) {
         pollfd p{0, POLLIN, 0};
         if (timeoutMs == KnownReadable || ::poll(&p, 1, timeoutMs) > 0) {
             std::uint8_t buffer[4096];
             for (;;) {
                 ssize_t n = ::read(0, buffer, sizeof buffer);
                 if (n > 0) {
-                    decoder_->Feed(buffer, static_cast<std::size_t>(n), MonotonicMicroseconds());
+                    Decoder_->Feed(buffer, static_cast<std::size_t>(n), MonotonicMicroseconds());
                     pollfd again{0, POLLIN, 0};
                     if (static_cast<std::size_t>(n) == sizeof buffer && ::poll(&again, 1, 0) > 0) continue;
                     break;
                 }
                 if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
                 // End of file or EIO: the terminal has hung up. End as a hang-up does.
-                inputGone_ = true;
+                InputGone_ = true;
                 ::kill(::getpid(), SIGHUP);
                 break;
             }
         }
     }
-    keys_.clear();
-    decoder_->Decode(MonotonicMicroseconds(), keys_);
-    if (keys_.empty()) return false;
-    PushKeyBytes(keys_.data(), keys_.size());
+    Keys_.clear();
+    Decoder_->Decode(MonotonicMicroseconds(), Keys_);
+    if (Keys_.empty()) return false;
+    PushKeyBytes(Keys_.data(), Keys_.size());
     return true;
 }
 
@@ -471,62 +454,62 @@ void TerminalBackend::ReadSize()
         columns = ws.ws_col;
         rows = ws.ws_row;
     }
-    termColumns_ = columns;
-    termRows_ = rows;
-    renderer_->SetTerminalSize(columns, rows);
+    TermColumns_ = columns;
+    TermRows_ = rows;
+    Renderer_->SetTerminalSize(columns, rows);
 }
 
 void TerminalBackend::Service()
 {
-    if (!active_ || stopping_.load()) return;
+    if (!Active_ || Stopping_.load()) return;
     bool resize = ResizePending, repaint = RepaintPending;
-    bool blink = NowMicroseconds() >= nextBlink_;
+    bool blink = NowMicroseconds() >= NextBlink_;
     if (!resize && !repaint && !blink) return;
-    std::lock_guard<std::mutex> lock(outputLock_);
-    if (stopping_.load() || !entered_) return;
+    std::lock_guard<std::mutex> lock(OutputLock_);
+    if (Stopping_.load() || !Entered_) return;
     if (resize) {
         ResizePending = 0;
         ReadSize();
-        renderer_->Invalidate();
+        Renderer_->Invalidate();
     }
     if (repaint) {
         RepaintPending = 0;
-        renderer_->Invalidate();
+        Renderer_->Invalidate();
     }
     DrawLocked();
 }
 
 void TerminalBackend::DrawLocked()
 {
-    if (!entered_) return;
+    if (!Entered_) return;
     if (RepaintPending) {
         RepaintPending = 0;
-        renderer_->Invalidate();
+        Renderer_->Invalidate();
     }
     // A terminal too small for the mode is asked to grow once per size it needs; the
     // size it had is put back at the end.
-    if ((termColumns_ < ScreenColumns || termRows_ < rows_) && requestedRows_ != rows_) {
-        if (!resized_) {
-            originalColumns_ = termColumns_;
-            originalRows_ = termRows_;
-            resized_ = true;
+    if ((TermColumns_ < ScreenColumns || TermRows_ < Rows_) && RequestedRows_ != Rows_) {
+        if (!Resized_) {
+            OriginalColumns_ = TermColumns_;
+            OriginalRows_ = TermRows_;
+            Resized_ = true;
         }
-        requestedRows_ = rows_;
-        PutSizeRequest(out_, std::max(termRows_, rows_), std::max(termColumns_, ScreenColumns));
+        RequestedRows_ = Rows_;
+        PutSizeRequest(Out_, std::max(TermRows_, Rows_), std::max(TermColumns_, ScreenColumns));
     }
     std::uint64_t now = NowMicroseconds();
     Frame frame;
-    frame.Cells = lastFrame_.data();
-    frame.Rows = rows_;
-    frame.Monochrome = monochrome_;
+    frame.Cells = LastFrame_.data();
+    frame.Rows = Rows_;
+    frame.Monochrome = Monochrome_;
     frame.BlinkOn = display::CellBlinkOnAt(now);
-    frame.CursorColumn = cursorColumn_;
-    frame.CursorRow = cursorRow_;
-    frame.CursorVisible = cursorVisible_;
-    frame.CursorUnderline = cursorUnderline_;
-    renderer_->Draw(frame, out_);
-    out_.Flush();
-    nextBlink_ = renderer_->HasBlinkingCells() ? display::NextCellBlinkChange(now) : ~std::uint64_t{0};
+    frame.CursorColumn = CursorColumn_;
+    frame.CursorRow = CursorRow_;
+    frame.CursorVisible = CursorVisible_;
+    frame.CursorUnderline = CursorUnderline_;
+    Renderer_->Draw(frame, Out_);
+    Out_.Flush();
+    NextBlink_ = Renderer_->HasBlinkingCells() ? display::NextCellBlinkChange(now) : ~std::uint64_t{0};
 }
 
 }  // namespace terminal
@@ -548,7 +531,8 @@ void OnStop(int)
     if (b && b->Running()) b->Leave();
     // Stop for real with the default action; execution goes on here after SIGCONT (or at once
     // when the process group is orphaned and the stop is discarded).
-    struct sigaction dfl{}, ours{};
+    struct sigaction dfl {
+    }, ours{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &ours);

@@ -83,42 +83,42 @@ private:
     void Service();
     void DrawLocked();
 
-    OutputBuffer out_;
-    std::unique_ptr<ScreenRenderer> renderer_;
-    std::unique_ptr<KeyDecoder> decoder_;
-    std::vector<std::uint8_t> keys_;
-    std::mutex outputLock_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> restored_{false};
-    bool active_ = false;
-    volatile sig_atomic_t entered_ = 0;
-    bool inputGone_ = false;
-    std::uint64_t lastInputCheck_ = 0;
-    bool linuxConsole_ = false;
+    OutputBuffer Out_;
+    std::unique_ptr<ScreenRenderer> Renderer_;
+    std::unique_ptr<KeyDecoder> Decoder_;
+    std::vector<std::uint8_t> Keys_;
+    std::mutex OutputLock_;
+    std::atomic<bool> Stopping_{false};
+    std::atomic<bool> Restored_{false};
+    bool Active_ = false;
+    volatile sig_atomic_t Entered_ = 0;
+    bool InputGone_ = false;
+    std::uint64_t LastInputCheck_ = 0;
+    bool LinuxConsole_ = false;
 
-    termios saved_{};
-    termios raw_{};
-    std::uint64_t zero_ = 0;
-    int wake_[2] = {-1, -1};
-    struct sigaction previous_[3] = {};
-    bool fatalInstalled_[std::size(FatalSignals)] = {};
+    termios Saved_{};
+    termios Raw_{};
+    std::uint64_t Zero_ = 0;
+    int Wake_[2] = {-1, -1};
+    struct sigaction Previous_[3] = {};
+    bool FatalInstalled_[std::size(FatalSignals)] = {};
 
-    int heldErrors_ = -1;
-    int savedStderr_ = -1;
-    off_t heldShown_ = 0;
+    int HeldErrors_ = -1;
+    int SavedStderr_ = -1;
+    off_t HeldShown_ = 0;
 
-    std::vector<std::uint8_t> lastFrame_;
-    int rows_ = 25;
-    bool monochrome_ = false;
-    int cursorColumn_ = 1, cursorRow_ = 1;
-    bool cursorVisible_ = true, cursorUnderline_ = true;
-    std::uint64_t nextBlink_ = ~std::uint64_t{0};
+    std::vector<std::uint8_t> LastFrame_;
+    int Rows_ = 25;
+    bool Monochrome_ = false;
+    int CursorColumn_ = 1, CursorRow_ = 1;
+    bool CursorVisible_ = true, CursorUnderline_ = true;
+    std::uint64_t NextBlink_ = ~std::uint64_t{0};
 
-    int startColumn_ = 1, startRow_ = 1;
-    int termColumns_ = 80, termRows_ = 25;
-    bool resized_ = false;
-    int originalColumns_ = 0, originalRows_ = 0;
-    int requestedRows_ = 0;
+    int StartColumn_ = 1, StartRow_ = 1;
+    int TermColumns_ = 80, TermRows_ = 25;
+    bool Resized_ = false;
+    int OriginalColumns_ = 0, OriginalRows_ = 0;
+    int RequestedRows_ = 0;
 };
 
 }  // namespace terminal

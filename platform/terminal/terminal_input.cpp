@@ -72,12 +72,17 @@ const TableKey OwnSequences[] = {
 bool IsCursorKey(HostKey key)
 {
     switch (key) {
-    case HostKey::Up: case HostKey::Down: case HostKey::Left: case HostKey::Right:
-    case HostKey::Home: case HostKey::End: case HostKey::PageUp: case HostKey::PageDown:
-    case HostKey::Insert: case HostKey::Delete:
-        return true;
-    default:
-        return false;
+    case HostKey::Up:
+    case HostKey::Down:
+    case HostKey::Left:
+    case HostKey::Right:
+    case HostKey::Home:
+    case HostKey::End:
+    case HostKey::PageUp:
+    case HostKey::PageDown:
+    case HostKey::Insert:
+    case HostKey::Delete: return true;
+    default: return false;
     }
 }
 
@@ -260,7 +265,9 @@ Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force)
     case 0x1b: return {1};  // Esc, then whatever the second ESC begins
     case '[': return ScanControlSequence(b, n, force);
     case 'O': return ScanSs3(b, n, force);
-    case 'P': case ']': case '_': return ScanString(b, n, force);
+    case 'P':
+    case ']':
+    case '_': return ScanString(b, n, force);
     default: break;
     }
     if (utf8 && b[1] >= 0x80 && b[1] < 0xC0) return {2, Take::Drop};  // Alt and no character
@@ -278,49 +285,49 @@ std::uint8_t Cp437OfUnicode(char32_t ch)
     return 0;
 }
 
-KeyDecoder::KeyDecoder(const char* term, bool utf8) : utf8_(utf8)
+KeyDecoder::KeyDecoder(const char* term, bool utf8) : Utf8_(utf8)
 {
     int flags = TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_CONVERTKP | (utf8 ? TERMKEY_FLAG_UTF8 : TERMKEY_FLAG_RAW);
-    if (term && *term) termkey_ = termkey_new_abstract(term, flags);
-    if (!termkey_) termkey_ = termkey_new_abstract("xterm", flags);
-    if (termkey_) termkey_set_canonflags(termkey_, TERMKEY_CANON_DELBS);
+    if (term && *term) Termkey_ = termkey_new_abstract(term, flags);
+    if (!Termkey_) Termkey_ = termkey_new_abstract("xterm", flags);
+    if (Termkey_) termkey_set_canonflags(Termkey_, TERMKEY_CANON_DELBS);
 }
 
 KeyDecoder::~KeyDecoder()
 {
-    if (termkey_) termkey_destroy(termkey_);
+    if (Termkey_) termkey_destroy(Termkey_);
 }
 
 void KeyDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::uint64_t now)
 {
     if (count == 0) return;
     // After a pause what comes is no longer the rest of a dropped sequence.
-    if (skip_ != Skip::None && pending_.empty() && now >= skipLast_ + EscWaitMicroseconds) skip_ = Skip::None;
-    lastFeed_ = now;
-    if (pending_.empty()) pendingSince_ = now;
-    pending_.append(reinterpret_cast<const char*>(bytes), count);
+    if (Skip_ != Skip::None && Pending_.empty() && now >= SkipLast_ + EscWaitMicroseconds) Skip_ = Skip::None;
+    LastFeed_ = now;
+    if (Pending_.empty()) PendingSince_ = now;
+    Pending_.append(reinterpret_cast<const char*>(bytes), count);
 }
 
 std::uint64_t KeyDecoder::PendingDeadline() const
 {
-    return pending_.empty() ? ~std::uint64_t{0} : pendingSince_ + EscWaitMicroseconds;
+    return Pending_.empty() ? ~std::uint64_t{0} : PendingSince_ + EscWaitMicroseconds;
 }
 
 bool KeyDecoder::TakePositionReport(int& row, int& column)
 {
-    if (!haveReport_) return false;
-    haveReport_ = false;
-    row = reportRow_;
-    column = reportColumn_;
+    if (!HaveReport_) return false;
+    HaveReport_ = false;
+    row = ReportRow_;
+    column = ReportColumn_;
     return true;
 }
 
 std::size_t KeyDecoder::SkipRest(const std::uint8_t* b, std::size_t n, bool force)
 {
-    if (skip_ == Skip::ControlSequence) {
+    if (Skip_ == Skip::ControlSequence) {
         for (std::size_t i = 0; i < n; ++i) {
             if (IsFinal(b[i]) || b[i] < 0x20 || b[i] > 0x3F) {
-                skip_ = Skip::None;
+                Skip_ = Skip::None;
                 return IsFinal(b[i]) ? i + 1 : i;
             }
         }
@@ -330,15 +337,15 @@ std::size_t KeyDecoder::SkipRest(const std::uint8_t* b, std::size_t n, bool forc
         const std::uint8_t c = b[i];
         if (c == 0x1b) {
             if (i + 1 == n && !force) return i;  // ST may be on its way
-            skip_ = Skip::None;
+            Skip_ = Skip::None;
             return i + 1 < n && b[i + 1] == '\\' ? i + 2 : i;
         }
-        if (c == 0x07 && skip_ == Skip::OscString) {
-            skip_ = Skip::None;
+        if (c == 0x07 && Skip_ == Skip::OscString) {
+            Skip_ = Skip::None;
             return i + 1;
         }
         if (c < 0x20 && !IsStringControl(c)) {
-            skip_ = Skip::None;
+            Skip_ = Skip::None;
             return i;
         }
     }
@@ -347,42 +354,42 @@ std::size_t KeyDecoder::SkipRest(const std::uint8_t* b, std::size_t n, bool forc
 
 void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
 {
-    const auto* b = reinterpret_cast<const std::uint8_t*>(pending_.data());
-    const std::size_t n = pending_.size();
+    const auto* b = reinterpret_cast<const std::uint8_t*>(Pending_.data());
+    const std::size_t n = Pending_.size();
     std::size_t at = 0;  // taken so far; erased once at the end
     while (at < n) {
-        const bool late = now >= pendingSince_ + EscWaitMicroseconds;
-        if (skip_ != Skip::None) {
+        const bool late = now >= PendingSince_ + EscWaitMicroseconds;
+        if (Skip_ != Skip::None) {
             at += SkipRest(b + at, n - at, late);
-            if (skip_ == Skip::None) continue;
-            if (at == n) skipLast_ = lastFeed_;
+            if (Skip_ == Skip::None) continue;
+            if (at == n) SkipLast_ = LastFeed_;
             break;  // all of it taken, or an ESC that may begin the ST waits
         }
-        Token token = Scan(b + at, n - at, utf8_, false);
+        Token token = Scan(b + at, n - at, Utf8_, false);
         if (token.Length == 0) {
             if (!late) break;
-            token = Scan(b + at, n - at, utf8_, true);
+            token = Scan(b + at, n - at, Utf8_, true);
         }
         const std::uint8_t* bytes = b + at;
         at += token.Length;
         // What remains arrived no earlier than this token; it gets its own wait.
-        if (at < n && now > pendingSince_ + EscWaitMicroseconds) pendingSince_ = now;
+        if (at < n && now > PendingSince_ + EscWaitMicroseconds) PendingSince_ = now;
         switch (token.What) {
         case Take::Key: DecodeToken(bytes, token.Length, keys); break;
         case Take::Drop: break;
-        case Take::DropSequence: skip_ = Skip::ControlSequence; break;
-        case Take::DropString: skip_ = Skip::String; break;
-        case Take::DropOscString: skip_ = Skip::OscString; break;
+        case Take::DropSequence: Skip_ = Skip::ControlSequence; break;
+        case Take::DropString: Skip_ = Skip::String; break;
+        case Take::DropOscString: Skip_ = Skip::OscString; break;
         }
-        if (skip_ != Skip::None) skipLast_ = lastFeed_;
+        if (Skip_ != Skip::None) SkipLast_ = LastFeed_;
     }
-    pending_.erase(0, at);
+    Pending_.erase(0, at);
 }
 
 void KeyDecoder::EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys)
 {
-    if (modifierReader_ && IsCursorKey(key) && !modifiers.Shift && !modifiers.Ctrl && !modifiers.Alt)
-        modifiers = modifierReader_(modifierContext_);
+    if (ModifierReader_ && IsCursorKey(key) && !modifiers.Shift && !modifiers.Ctrl && !modifiers.Alt)
+        modifiers = ModifierReader_(ModifierContext_);
     std::uint8_t out[2];
     int n = DosBytesForKey(key, modifiers, out);
     keys.insert(keys.end(), out, out + n);
@@ -406,12 +413,12 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
     if (ParseReport(bytes, count, row, column)) {
         // xterm's Ctrl/Shift/Alt+F3 is CSI 1 ; m R, which looks like a report from row 1.
         bool modifiedF3 = row == 1 && column >= 2 && column <= 16;
-        if (expectReport_ || !modifiedF3) {
-            if (expectReport_) {
-                expectReport_ = false;
-                haveReport_ = true;
-                reportRow_ = row;
-                reportColumn_ = column;
+        if (ExpectReport_ || !modifiedF3) {
+            if (ExpectReport_) {
+                ExpectReport_ = false;
+                HaveReport_ = true;
+                ReportRow_ = row;
+                ReportColumn_ = column;
             }
             return;  // an answer that came late is dropped, never typed
         }
@@ -425,7 +432,7 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
             }
         }
     }
-    if (!termkey_) {
+    if (!Termkey_) {
         // No decoder at all: characters as they are.
         for (std::size_t i = 0; i < count; ++i)
             if (bytes[i] != 0x1b || count == 1) keys.push_back(bytes[i] == 0x7f ? 8 : bytes[i]);
@@ -433,20 +440,18 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
     }
 
     std::size_t before = keys.size();
-    termkey_push_bytes(termkey_, reinterpret_cast<const char*>(bytes), count);
+    termkey_push_bytes(Termkey_, reinterpret_cast<const char*>(bytes), count);
     for (;;) {
         TermKeyKey key;
-        TermKeyResult r = termkey_getkey(termkey_, &key);
-        if (r == TERMKEY_RES_AGAIN) r = termkey_getkey_force(termkey_, &key);
+        TermKeyResult r = termkey_getkey(Termkey_, &key);
+        if (r == TERMKEY_RES_AGAIN) r = termkey_getkey_force(Termkey_, &key);
         if (r != TERMKEY_RES_KEY) break;
         KeyModifiers m;
         m.Shift = key.modifiers & TERMKEY_KEYMOD_SHIFT;
         m.Alt = key.modifiers & TERMKEY_KEYMOD_ALT;
         m.Ctrl = key.modifiers & TERMKEY_KEYMOD_CTRL;
         switch (key.type) {
-        case TERMKEY_TYPE_UNICODE:
-            EmitChar(static_cast<char32_t>(key.code.codepoint), m, keys);
-            break;
+        case TERMKEY_TYPE_UNICODE: EmitChar(static_cast<char32_t>(key.code.codepoint), m, keys); break;
         case TERMKEY_TYPE_FUNCTION: {
             int n = key.code.number;
             if (n < 1 || n > 60) break;
@@ -461,18 +466,23 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
         }
         case TERMKEY_TYPE_KEYSYM:
             switch (key.code.sym) {
-            case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL: EmitKey(HostKey::Backspace, m, keys); break;
+            case TERMKEY_SYM_BACKSPACE:
+            case TERMKEY_SYM_DEL: EmitKey(HostKey::Backspace, m, keys); break;
             case TERMKEY_SYM_TAB: EmitKey(HostKey::Tab, m, keys); break;
-            case TERMKEY_SYM_ENTER: case TERMKEY_SYM_KPENTER: EmitKey(HostKey::Enter, m, keys); break;
+            case TERMKEY_SYM_ENTER:
+            case TERMKEY_SYM_KPENTER: EmitKey(HostKey::Enter, m, keys); break;
             case TERMKEY_SYM_ESCAPE: EmitKey(HostKey::Escape, m, keys); break;
             case TERMKEY_SYM_SPACE: EmitChar(U' ', m, keys); break;
             case TERMKEY_SYM_UP: EmitKey(HostKey::Up, m, keys); break;
             case TERMKEY_SYM_DOWN: EmitKey(HostKey::Down, m, keys); break;
             case TERMKEY_SYM_LEFT: EmitKey(HostKey::Left, m, keys); break;
             case TERMKEY_SYM_RIGHT: EmitKey(HostKey::Right, m, keys); break;
-            case TERMKEY_SYM_BEGIN: case TERMKEY_SYM_KP5: EmitKey(HostKey::KeypadCenter, m, keys); break;
-            case TERMKEY_SYM_HOME: case TERMKEY_SYM_FIND: EmitKey(HostKey::Home, m, keys); break;
-            case TERMKEY_SYM_END: case TERMKEY_SYM_SELECT: EmitKey(HostKey::End, m, keys); break;
+            case TERMKEY_SYM_BEGIN:
+            case TERMKEY_SYM_KP5: EmitKey(HostKey::KeypadCenter, m, keys); break;
+            case TERMKEY_SYM_HOME:
+            case TERMKEY_SYM_FIND: EmitKey(HostKey::Home, m, keys); break;
+            case TERMKEY_SYM_END:
+            case TERMKEY_SYM_SELECT: EmitKey(HostKey::End, m, keys); break;
             case TERMKEY_SYM_INSERT: EmitKey(HostKey::Insert, m, keys); break;
             case TERMKEY_SYM_DELETE: EmitKey(HostKey::Delete, m, keys); break;
             case TERMKEY_SYM_PAGEUP: EmitKey(HostKey::PageUp, m, keys); break;
@@ -480,8 +490,7 @@ void KeyDecoder::DecodeToken(const std::uint8_t* bytes, std::size_t count, std::
             default: break;
             }
             break;
-        default:
-            break;  // mouse, reports and unknown sequences type nothing
+        default: break;  // mouse, reports and unknown sequences type nothing
         }
     }
     // A control byte that no named key covers (Ctrl+^ is 30, Ctrl+_ is 31) is its own DOS code.

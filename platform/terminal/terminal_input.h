@@ -38,7 +38,7 @@ public:
 
     // A cursor position report is expected (the answer to CSI 6 n); it is taken out of the
     // input instead of being read as a key.
-    void ExpectPositionReport() { expectReport_ = true; }
+    void ExpectPositionReport() { ExpectReport_ = true; }
     bool TakePositionReport(int& row, int& column);
 
     // On the Linux console the arrows carry no modifiers: this reads the Shift/Ctrl/Alt state
@@ -46,8 +46,8 @@ public:
     using ModifierReader = KeyModifiers (*)(void* context);
     void SetModifierReader(ModifierReader reader, void* context)
     {
-        modifierReader_ = reader;
-        modifierContext_ = context;
+        ModifierReader_ = reader;
+        ModifierContext_ = context;
     }
 
 private:
@@ -57,21 +57,21 @@ private:
     void EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
     void EmitChar(char32_t ch, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
 
-    TermKey* termkey_ = nullptr;
-    bool utf8_;
-    std::string pending_;
-    std::uint64_t pendingSince_ = 0;
-    std::uint64_t lastFeed_ = 0;
+    TermKey* Termkey_ = nullptr;
+    bool Utf8_;
+    std::string Pending_;
+    std::uint64_t PendingSince_ = 0;
+    std::uint64_t LastFeed_ = 0;
     // The rest of a sequence too long for any key is dropped as it comes, while it comes without
     // a pause (a wait that runs out since skipLast_).
     enum class Skip : std::uint8_t { None, ControlSequence, String, OscString };
-    Skip skip_ = Skip::None;
-    std::uint64_t skipLast_ = 0;
-    bool expectReport_ = false;
-    bool haveReport_ = false;
-    int reportRow_ = 0, reportColumn_ = 0;
-    ModifierReader modifierReader_ = nullptr;
-    void* modifierContext_ = nullptr;
+    Skip Skip_ = Skip::None;
+    std::uint64_t SkipLast_ = 0;
+    bool ExpectReport_ = false;
+    bool HaveReport_ = false;
+    int ReportRow_ = 0, ReportColumn_ = 0;
+    ModifierReader ModifierReader_ = nullptr;
+    void* ModifierContext_ = nullptr;
 };
 
 // The code page 437 byte of a character typed as Unicode (128-255), 0 when it has none.

@@ -24,10 +24,7 @@ bool ContainsNoCase(const char* text, const char* word)
 }
 
 // Screen-memory characters that show nothing.
-bool BlankChar(std::uint8_t ch)
-{
-    return ch == 0 || ch == ' ' || ch == 255;
-}
+bool BlankChar(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
 // The 128 upper code page 437 characters as ASCII: letters without their accents, box lines as
 // - | + =, shades and blocks as : % #.
@@ -122,10 +119,10 @@ void OutputBuffer::PutUtf8(char32_t c)
 
 void OutputBuffer::Flush()
 {
-    if (used_ == 0) return;
-    if (sink_) sink_(context_, data_, used_);
-    written_ += used_;
-    used_ = 0;
+    if (Used_ == 0) return;
+    if (Sink_) Sink_(Context_, Data_, Used_);
+    Written_ += Used_;
+    Used_ = 0;
 }
 
 // --- looks ------------------------------------------------------------------------------------
@@ -142,18 +139,18 @@ void ScreenRenderer::SetTerminalSize(int columns, int rows)
 {
     if (columns < 1) columns = 1;
     if (rows < 1) rows = 1;
-    if (columns != termColumns_ || rows != termRows_) valid_ = false;
-    termColumns_ = columns;
-    termRows_ = rows;
+    if (columns != TermColumns_ || rows != TermRows_) Valid_ = false;
+    TermColumns_ = columns;
+    TermRows_ = rows;
 }
 
 void ScreenRenderer::Invalidate()
 {
-    valid_ = false;
-    penKnown_ = false;
-    cursorColumn_ = cursorRow_ = -1;
-    cursorVisible_ = -1;
-    cursorShape_ = -1;
+    Valid_ = false;
+    PenKnown_ = false;
+    CursorColumn_ = CursorRow_ = -1;
+    CursorVisible_ = -1;
+    CursorShape_ = -1;
 }
 
 void ScreenRenderer::NoticeText(int needColumns, int needRows, int haveColumns, int haveRows, char* text,
@@ -191,9 +188,9 @@ void ScreenRenderer::NoticeText(int needColumns, int needRows, int haveColumns, 
 
 void ScreenRenderer::MoveTo(int column, int row, OutputBuffer& out)
 {
-    if (cursorRow_ == row && cursorColumn_ == column) return;
+    if (CursorRow_ == row && CursorColumn_ == column) return;
     out.Put("\x1b[");
-    if (cursorRow_ == row && cursorColumn_ >= 0) {
+    if (CursorRow_ == row && CursorColumn_ >= 0) {
         out.PutNumber(static_cast<unsigned>(column + 1));
         out.Put('G');
     } else {
@@ -204,15 +201,15 @@ void ScreenRenderer::MoveTo(int column, int row, OutputBuffer& out)
         }
         out.Put('H');
     }
-    cursorRow_ = row;
-    cursorColumn_ = column;
+    CursorRow_ = row;
+    CursorColumn_ = column;
 }
 
 void ScreenRenderer::PutColour(bool foreground, int vga, OutputBuffer& out, bool& first) const
 {
     if (!first) out.Put(';');
     first = false;
-    switch (colours_) {
+    switch (Colours_) {
     case ColourMode::TrueColour: {
         std::uint32_t rgb = VgaPalette[static_cast<std::size_t>(vga & 15)];
         out.Put(foreground ? "38;2;" : "48;2;");
@@ -237,7 +234,7 @@ void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out) const
 {
     out.Put("\x1b[0");
     bool first = false;
-    if (colours_ == ColourMode::Ansi16 && look.Foreground >= 8) out.Put(";1");
+    if (Colours_ == ColourMode::Ansi16 && look.Foreground >= 8) out.Put(";1");
     PutColour(true, look.Foreground, out, first);
     PutColour(false, look.Background, out, first);
     if (look.Underline) out.Put(";4");
@@ -246,25 +243,25 @@ void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out) const
 
 void ScreenRenderer::SetStyle(const CellLook& look, OutputBuffer& out)
 {
-    if (!penKnown_) {
+    if (!PenKnown_) {
         PutFullStyle(look, out);
-        pen_ = look;
-        penKnown_ = true;
+        Pen_ = look;
+        PenKnown_ = true;
         return;
     }
-    bool fg = look.Foreground != pen_.Foreground, bg = look.Background != pen_.Background,
-         ul = look.Underline != pen_.Underline;
+    bool fg = look.Foreground != Pen_.Foreground, bg = look.Background != Pen_.Background,
+         ul = look.Underline != Pen_.Underline;
     if (!fg && !bg && !ul) return;
     out.Put("\x1b[");
     bool first = true;
     if (fg) {
-        if (colours_ == ColourMode::Ansi16) {
-            bool bright = look.Foreground >= 8, wasBright = pen_.Foreground >= 8;
+        if (Colours_ == ColourMode::Ansi16) {
+            bool bright = look.Foreground >= 8, wasBright = Pen_.Foreground >= 8;
             if (bright != wasBright) {
                 out.Put(bright ? "1" : "22");
                 first = false;
             }
-            if ((look.Foreground & 7) != (pen_.Foreground & 7)) PutColour(true, look.Foreground, out, first);
+            if ((look.Foreground & 7) != (Pen_.Foreground & 7)) PutColour(true, look.Foreground, out, first);
         } else {
             PutColour(true, look.Foreground, out, first);
         }
@@ -275,12 +272,12 @@ void ScreenRenderer::SetStyle(const CellLook& look, OutputBuffer& out)
         out.Put(look.Underline ? "4" : "24");
     }
     out.Put('m');
-    pen_ = look;
+    Pen_ = look;
 }
 
 void ScreenRenderer::PutGlyph(std::uint8_t ch, OutputBuffer& out) const
 {
-    if (!utf8_) {
+    if (!Utf8_) {
         out.Put(AsciiOf(ch));
         return;
     }
@@ -294,43 +291,44 @@ void ScreenRenderer::PutGlyph(std::uint8_t ch, OutputBuffer& out) const
 void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
 {
     const int rows = frame.Rows;
-    tooSmall_ = termColumns_ < ScreenColumns || termRows_ < rows;
-    const int visibleColumns = termColumns_ < ScreenColumns ? termColumns_ : ScreenColumns;
-    int visibleRows = tooSmall_ ? termRows_ - 1 : rows;
+    TooSmall_ = TermColumns_ < ScreenColumns || TermRows_ < rows;
+    const int visibleColumns = TermColumns_ < ScreenColumns ? TermColumns_ : ScreenColumns;
+    int visibleRows = TooSmall_ ? TermRows_ - 1 : rows;
     if (visibleRows > rows) visibleRows = rows;
     if (visibleRows < 0) visibleRows = 0;
 
     bool cursorHidden = false;
     auto beginChange = [&] {
-        if (cursorVisible_ != 0 && !cursorHidden) {
+        if (CursorVisible_ != 0 && !cursorHidden) {
             // The cursor would flicker across the screen while the cells are written.
             out.Put("\x1b[?25l");
-            cursorVisible_ = 0;
+            CursorVisible_ = 0;
             cursorHidden = true;
         }
     };
 
-    bool all = !valid_ || rows != shownRows_;
+    bool all = !Valid_ || rows != ShownRows_;
     if (all) {
         beginChange();
         out.Put("\x1b[0m\x1b[H\x1b[2J");
-        penKnown_ = false;
-        cursorColumn_ = 0;
-        cursorRow_ = 0;
+        PenKnown_ = false;
+        CursorColumn_ = 0;
+        CursorRow_ = 0;
     }
 
-    hasBlink_ = false;
+    HasBlink_ = false;
     for (int r = 0; r < rows; ++r) {
         const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
         for (int c = 0; c < ScreenColumns; ++c)
-            if (row[c * 2 + 1] & 0x80) hasBlink_ = true;
+            if (row[c * 2 + 1] & 0x80) HasBlink_ = true;
     }
 
     CellLook looks[ScreenColumns];
     for (int r = 0; r < visibleRows; ++r) {
         const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
-        CellLook* shown = &shown_[static_cast<std::size_t>(r) * ScreenColumns];
-        for (int c = 0; c < visibleColumns; ++c) looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn);
+        CellLook* shown = &Shown_[static_cast<std::size_t>(r) * ScreenColumns];
+        for (int c = 0; c < visibleColumns; ++c)
+            looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn);
         auto changed = [&](int c) { return all || !(looks[c] == shown[c]); };
         int c = 0;
         while (c < visibleColumns) {
@@ -354,32 +352,32 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
                 PutGlyph(looks[k].Glyph, out);
                 shown[k] = looks[k];
             }
-            if (last + 1 < termColumns_) {
-                cursorColumn_ = last + 1;
+            if (last + 1 < TermColumns_) {
+                CursorColumn_ = last + 1;
             } else {
-                cursorColumn_ = -1;
-                cursorRow_ = -1;
+                CursorColumn_ = -1;
+                CursorRow_ = -1;
             }
             c = last + 1;
         }
     }
 
-    if (all && tooSmall_) {
+    if (all && TooSmall_) {
         char text[160];
-        NoticeText(ScreenColumns, rows, termColumns_, termRows_, text, sizeof text);
-        std::size_t limit = static_cast<std::size_t>(termColumns_ > 1 ? termColumns_ - 1 : 1);
+        NoticeText(ScreenColumns, rows, TermColumns_, TermRows_, text, sizeof text);
+        std::size_t limit = static_cast<std::size_t>(TermColumns_ > 1 ? TermColumns_ - 1 : 1);
         if (std::strlen(text) > limit) text[limit] = 0;
-        MoveTo(0, termRows_ - 1, out);
+        MoveTo(0, TermRows_ - 1, out);
         out.Put("\x1b[0;7m");
         out.Put(text);
         out.Put("\x1b[0m");
-        penKnown_ = false;
-        cursorColumn_ = -1;
-        cursorRow_ = -1;
+        PenKnown_ = false;
+        CursorColumn_ = -1;
+        CursorRow_ = -1;
     }
 
-    valid_ = true;
-    shownRows_ = rows;
+    Valid_ = true;
+    ShownRows_ = rows;
 
     bool show = frame.CursorVisible && frame.CursorColumn >= 1 && frame.CursorColumn <= visibleColumns &&
                 frame.CursorRow >= 1 && frame.CursorRow <= visibleRows;
@@ -387,20 +385,20 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
         MoveTo(frame.CursorColumn - 1, frame.CursorRow - 1, out);
         // DECSCUSR 3 and 1 blink, as the hardware cursor does; the Linux console's own codes
         // are 2 (underline) and 6 (block).
-        int shape = linuxCursor_ ? (frame.CursorUnderline ? 2 : 6) : (frame.CursorUnderline ? 3 : 1);
-        if (shape != cursorShape_) {
-            out.Put(linuxCursor_ ? "\x1b[?" : "\x1b[");
+        int shape = LinuxCursor_ ? (frame.CursorUnderline ? 2 : 6) : (frame.CursorUnderline ? 3 : 1);
+        if (shape != CursorShape_) {
+            out.Put(LinuxCursor_ ? "\x1b[?" : "\x1b[");
             out.PutNumber(static_cast<unsigned>(shape));
-            out.Put(linuxCursor_ ? "c" : " q");
-            cursorShape_ = shape;
+            out.Put(LinuxCursor_ ? "c" : " q");
+            CursorShape_ = shape;
         }
-        if (cursorVisible_ != 1) {
+        if (CursorVisible_ != 1) {
             out.Put("\x1b[?25h");
-            cursorVisible_ = 1;
+            CursorVisible_ = 1;
         }
-    } else if (cursorVisible_ != 0) {
+    } else if (CursorVisible_ != 0) {
         out.Put("\x1b[?25l");
-        cursorVisible_ = 0;
+        CursorVisible_ = 0;
     }
 }
 

@@ -36,26 +36,26 @@ char AsciiOf(std::uint8_t ch);
 class OutputBuffer {
 public:
     using Sink = void (*)(void* context, const char* bytes, std::size_t count);
-    OutputBuffer(Sink sink, void* context) : sink_(sink), context_(context) {}
+    OutputBuffer(Sink sink, void* context) : Sink_(sink), Context_(context) {}
 
     void Put(char c)
     {
-        if (used_ == sizeof data_) Flush();
-        data_[used_++] = c;
+        if (Used_ == sizeof Data_) Flush();
+        Data_[Used_++] = c;
     }
     void Put(const char* text);
     void Put(const char* bytes, std::size_t count);
     void PutNumber(unsigned value);
     void PutUtf8(char32_t codePoint);
     void Flush();
-    std::uint64_t BytesWritten() const { return written_ + used_; }
+    std::uint64_t BytesWritten() const { return Written_ + Used_; }
 
 private:
-    Sink sink_;
-    void* context_;
-    std::size_t used_ = 0;
-    std::uint64_t written_ = 0;
-    char data_[16384];
+    Sink Sink_;
+    void* Context_;
+    std::size_t Used_ = 0;
+    std::uint64_t Written_ = 0;
+    char Data_[16384];
 };
 
 // What one cell looks like on the terminal once the adapter's meaning of its attribute (and the
@@ -86,10 +86,10 @@ struct Frame {
 
 class ScreenRenderer {
 public:
-    ScreenRenderer(ColourMode colours, bool utf8) : colours_(colours), utf8_(utf8) {}
+    ScreenRenderer(ColourMode colours, bool utf8) : Colours_(colours), Utf8_(utf8) {}
 
     // Cursor shapes as the Linux console takes them (CSI ? n c) instead of DECSCUSR.
-    void SetLinuxCursorShapes(bool on) { linuxCursor_ = on; }
+    void SetLinuxCursorShapes(bool on) { LinuxCursor_ = on; }
 
     // The terminal's size in cells. A change repaints everything at the next Draw.
     void SetTerminalSize(int columns, int rows);
@@ -101,10 +101,10 @@ public:
     void Draw(const Frame& frame, OutputBuffer& out);
 
     // Whether the last frame drawn had blinking cells (so the blink needs redrawing).
-    bool HasBlinkingCells() const { return hasBlink_; }
-    bool TooSmall() const { return tooSmall_; }
-    ColourMode Colours() const { return colours_; }
-    bool Utf8() const { return utf8_; }
+    bool HasBlinkingCells() const { return HasBlink_; }
+    bool TooSmall() const { return TooSmall_; }
+    ColourMode Colours() const { return Colours_; }
+    bool Utf8() const { return Utf8_; }
 
     // SGR for a look, written in full (used by the final screen print).
     void PutFullStyle(const CellLook& look, OutputBuffer& out) const;
@@ -118,22 +118,22 @@ private:
     void SetStyle(const CellLook& look, OutputBuffer& out);
     void PutColour(bool foreground, int vga, OutputBuffer& out, bool& first) const;
 
-    ColourMode colours_;
-    bool utf8_;
-    bool linuxCursor_ = false;
-    int termColumns_ = 80, termRows_ = 25;
-    bool valid_ = false;
-    bool tooSmall_ = false;
-    bool hasBlink_ = false;
-    int shownRows_ = 0;
-    std::array<CellLook, ScreenColumns * 50> shown_{};
+    ColourMode Colours_;
+    bool Utf8_;
+    bool LinuxCursor_ = false;
+    int TermColumns_ = 80, TermRows_ = 25;
+    bool Valid_ = false;
+    bool TooSmall_ = false;
+    bool HasBlink_ = false;
+    int ShownRows_ = 0;
+    std::array<CellLook, ScreenColumns * 50> Shown_{};
 
     // What the terminal's pen and cursor are known to be.
-    bool penKnown_ = false;
-    CellLook pen_{};
-    int cursorColumn_ = -1, cursorRow_ = -1;  // -1: unknown
-    int cursorVisible_ = -1;                  // -1 unknown, 0 hidden, 1 shown
-    int cursorShape_ = -1;                    // DECSCUSR value last sent
+    bool PenKnown_ = false;
+    CellLook Pen_{};
+    int CursorColumn_ = -1, CursorRow_ = -1;  // -1: unknown
+    int CursorVisible_ = -1;                  // -1 unknown, 0 hidden, 1 shown
+    int CursorShape_ = -1;                    // DECSCUSR value last sent
 };
 
 // After the alternate screen is left: the screen's rows up to the last one that is not blank,

@@ -41,7 +41,8 @@ struct PngSetting {
         if (percent == std::string::npos) return;
         std::size_t p = percent + 1;
         int width = 0;
-        while (p < Path.size() && Path[p] >= '0' && Path[p] <= '9' && width < 100) width = width * 10 + (Path[p++] - '0');
+        while (p < Path.size() && Path[p] >= '0' && Path[p] <= '9' && width < 100)
+            width = width * 10 + (Path[p++] - '0');
         if (p < Path.size() && Path[p] == 'd') {
             EveryFrame = true;
             Prefix = Path.substr(0, percent);
@@ -53,7 +54,8 @@ struct PngSetting {
     std::string NameFor(std::uint64_t frame) const
     {
         std::string number = std::to_string(frame);
-        if (static_cast<int>(number.size()) < Width) number.insert(0, static_cast<std::size_t>(Width) - number.size(), '0');
+        if (static_cast<int>(number.size()) < Width)
+            number.insert(0, static_cast<std::size_t>(Width) - number.size(), '0');
         return Prefix + number + Suffix;
     }
 };
@@ -266,7 +268,8 @@ private:
                 break;
             }
         int first, last;
-        CursorVisible_ = display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Rows_ == 50 ? 8 : 16, first, last);
+        CursorVisible_ =
+            display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Rows_ == 50 ? 8 : 16, first, last);
         HaveSnapshot_ = true;
     }
 
@@ -389,9 +392,7 @@ private:
             Dirty_ = true;
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            Dirty_ = true;
-            break;
+        case SDL_RENDER_DEVICE_RESET: Dirty_ = true; break;
         case SDL_KEYDOWN: {
             WindowKeyResult result = Keys_.KeyDown(event.key.keysym);
             switch (result.Action) {

@@ -20,10 +20,7 @@ std::uint32_t Le32(const std::uint8_t* p)
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-void MapCodePoint(PsfFont& font, char32_t codePoint, int glyph)
-{
-    font.GlyphOfCodePoint.try_emplace(codePoint, glyph);
-}
+void MapCodePoint(PsfFont& font, char32_t codePoint, int glyph) { font.GlyphOfCodePoint.try_emplace(codePoint, glyph); }
 
 // PSF1: 16-bit code points per glyph, 0xFFFE starts the glyph's sequences, 0xFFFF ends the glyph.
 bool ParsePsf1Table(const std::uint8_t* p, const std::uint8_t* end, PsfFont& font, std::string& error)
@@ -38,8 +35,10 @@ bool ParsePsf1Table(const std::uint8_t* p, const std::uint8_t* end, PsfFont& fon
             std::uint16_t value = static_cast<std::uint16_t>(p[0] | p[1] << 8);
             p += 2;
             if (value == 0xFFFF) break;
-            if (value == 0xFFFE) inSequences = true;
-            else if (!inSequences) MapCodePoint(font, value, glyph);
+            if (value == 0xFFFE)
+                inSequences = true;
+            else if (!inSequences)
+                MapCodePoint(font, value, glyph);
         }
     }
     return true;
@@ -49,7 +48,11 @@ bool ParsePsf1Table(const std::uint8_t* p, const std::uint8_t* end, PsfFont& fon
 bool DecodeUtf8(const std::uint8_t*& p, const std::uint8_t* end, char32_t& out)
 {
     std::uint8_t lead = *p;
-    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = lead < 0x80             ? 0
+                : (lead & 0xE0) == 0xC0 ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0 || end - p < extra + 1) return false;
     char32_t value = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
     for (int i = 1; i <= extra; ++i) {
@@ -293,7 +296,7 @@ bool BuildCodePageFont(const PsfFont& font, const ExtraGlyphTable& extras, bool 
 
 const ExtraGlyphTable& BuiltInExtraGlyphs()
 {
-    static const ExtraGlyphTable table = [] {
+    static const ExtraGlyphTable Table = [] {
         ExtraGlyphTable parsed;
         std::string error;
         // The table is checked by the tests; a broken one leaves the glyphs blank.
@@ -302,7 +305,7 @@ const ExtraGlyphTable& BuiltInExtraGlyphs()
             parsed.clear();
         return parsed;
     }();
-    return table;
+    return Table;
 }
 
 namespace {

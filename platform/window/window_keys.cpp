@@ -8,7 +8,8 @@ namespace {
 bool NamedKey(SDL_Scancode scancode, bool numLock, HostKey& key)
 {
     switch (scancode) {
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: key = HostKey::Enter; return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: key = HostKey::Enter; return true;
     case SDL_SCANCODE_ESCAPE: key = HostKey::Escape; return true;
     case SDL_SCANCODE_TAB: key = HostKey::Tab; return true;
     case SDL_SCANCODE_BACKSPACE: key = HostKey::Backspace; return true;

@@ -22,10 +22,10 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
     image.Pixels.assign(static_cast<std::size_t>(image.Width) * image.Height, 0);
 
     int cursorFirst = 0, cursorLast = -1;
-    bool cursorShown = view.CursorOn && view.Cursor.Column >= 1 && view.Cursor.Column <= ScreenColumns &&
-                       view.Cursor.Row >= 1 && view.Cursor.Row <= view.Rows &&
-                       display::CursorScanLines(view.Cursor.StartLine, view.Cursor.EndLine, cellHeight, cursorFirst,
-                                                cursorLast);
+    bool cursorShown =
+        view.CursorOn && view.Cursor.Column >= 1 && view.Cursor.Column <= ScreenColumns && view.Cursor.Row >= 1 &&
+        view.Cursor.Row <= view.Rows &&
+        display::CursorScanLines(view.Cursor.StartLine, view.Cursor.EndLine, cellHeight, cursorFirst, cursorLast);
 
     for (int row = 0; row < view.Rows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
@@ -46,8 +46,7 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
                 bool cursorLine = cursorCell && y >= cursorFirst && y <= cursorLast;
                 std::uint32_t* out = &image.Pixels[static_cast<std::size_t>(row * cellHeight + y) * image.Width +
                                                    static_cast<std::size_t>(column * cellWidth)];
-                for (int x = 0; x < 8; ++x)
-                    out[x] = (cursorLine || ((bits >> (7 - x)) & 1)) ? foreground : background;
+                for (int x = 0; x < 8; ++x) out[x] = (cursorLine || ((bits >> (7 - x)) & 1)) ? foreground : background;
                 if (view.NineDotCells) out[8] = (cursorLine || ninth) ? foreground : background;
             }
         }

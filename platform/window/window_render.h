@@ -14,10 +14,10 @@ struct ScreenView {
     const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
     int Rows = 25;
     const CodePageFont* Font = nullptr;
-    bool NineDotCells = true;     // 9 pixels per cell, the 9th repeating the 8th for 192-223
-    bool Monochrome = false;      // attributes as the monochrome adapter shows them
-    bool BlinkOn = true;          // the phase in which blinking cells show their foreground
-    bool CursorOn = false;        // the cursor drawn (its blink phase and the screen's state)
+    bool NineDotCells = true;  // 9 pixels per cell, the 9th repeating the 8th for 192-223
+    bool Monochrome = false;   // attributes as the monochrome adapter shows them
+    bool BlinkOn = true;       // the phase in which blinking cells show their foreground
+    bool CursorOn = false;     // the cursor drawn (its blink phase and the screen's state)
     CursorState Cursor;
 };
 

@@ -22,10 +22,7 @@ struct FileCase {
     std::vector<CellAttributeCheck> Attributes = {};
 };
 
-std::string Repeat(char ch, int count)
-{
-    return std::string(static_cast<std::size_t>(count), ch);
-}
+std::string Repeat(char ch, int count) { return std::string(static_cast<std::size_t>(count), ch); }
 
 std::vector<FileCase> FileCases()
 {
@@ -37,29 +34,52 @@ std::vector<FileCase> FileCases()
         {"an 81-character line takes two", digits81 + "\r\nnext\r\n", {digits81.substr(0, 80), "0", "next"}},
         {"80 characters, ESC[0m, CR LF: an extra empty row", a80 + "\x1b[0m\r\nx", {a80, "", "x"}},
         {"LF-only lines are glyphs", "ab\ncd\n", {"ab\ncd\n"}},
-        {"LF-only lines break after 80 characters", Repeat('a', 50) + "\n" + Repeat('b', 50),
+        {"LF-only lines break after 80 characters",
+         Repeat('a', 50) + "\n" + Repeat('b', 50),
          {Repeat('a', 50) + "\n" + Repeat('b', 29), Repeat('b', 21)}},
-        {"controls are glyphs, no tab expansion", std::string("\t|\a|\f|\b|\0|\x7f|\xff", 13) + "\r\nz",
+        {"controls are glyphs, no tab expansion",
+         std::string("\t|\a|\f|\b|\0|\x7f|\xff", 13) + "\r\nz",
          {std::string("\t|\a|\f|\b|\0|\x7f|\xff", 13), "z"}},
         {"a lone CR ends a row", "ab\rcd", {"ab", "cd"}},
         {"CR CR LF gives an empty row", "ab\r\r\ncd", {"ab", "", "cd"}},
-        {"a 26 ends the display", "ab\r\ncd\x1a" "DESCRIPTION\r\n", {"ab", "cd"}},
-        {"a 26 at a line start ends the display", "ab\r\n\x1a" "cd", {"ab"}},
-        {"a 26 as a final character is consumed", "ab\x1b[\x1a" "cd\x1b[1;3\x1a" "e", {"abcde"},
+        {"a 26 ends the display",
+         "ab\r\ncd\x1a"
+         "DESCRIPTION\r\n",
+         {"ab", "cd"}},
+        {"a 26 at a line start ends the display",
+         "ab\r\n\x1a"
+         "cd",
+         {"ab"}},
+        {"a 26 as a final character is consumed",
+         "ab\x1b[\x1a"
+         "cd\x1b[1;3\x1a"
+         "e",
+         {"abcde"},
          {{3, 1, 7}, {5, 1, 7}}},
-        {"a 26 right after ESC is consumed", "a\x1b\x1a" "b", {"a\x1b\x1a" "b"}},
-        {"ESC followed by A shows both", "\x1b" "Az", {"\x1b" "Az"}, {{1, 1, 7}, {2, 1, 7}}},
+        {"a 26 right after ESC is consumed",
+         "a\x1b\x1a"
+         "b",
+         {"a\x1b\x1a"
+          "b"}},
+        {"ESC followed by A shows both",
+         "\x1b"
+         "Az",
+         {"\x1b"
+          "Az"},
+         {{1, 1, 7}, {2, 1, 7}}},
         {"ESC at the physical end", "ab\x1b", {"ab\x1b\x1a"}},
         // The pair starting in column 80: its second character opens the next row, and the line
         // goes on there as a line of 81 characters would.
         {"ESC pair in column 80", Repeat('a', 79) + "\x1bQr\r\ns", {Repeat('a', 79) + "\x1b", "Qr", "s"}},
-        {"ESC pair in column 80 before a line end", Repeat('a', 79) + "\x1bQ\r\ns",
+        {"ESC pair in column 80 before a line end",
+         Repeat('a', 79) + "\x1bQ\r\ns",
          {Repeat('a', 79) + "\x1b", "Q", "s"}},
         {"ESC pair in column 79 fills the row", Repeat('a', 78) + "\x1bQ\r\ns", {Repeat('a', 78) + "\x1bQ", "s"}},
-        {"colours", "\x1b[1;33mA\x1b[44mB\x1b[0mC\x1b[5;31mD\x1b[7mE", {"ABCDE"},
+        {"colours",
+         "\x1b[1;33mA\x1b[44mB\x1b[0mC\x1b[5;31mD\x1b[7mE",
+         {"ABCDE"},
          {{1, 1, 0x0E}, {2, 1, 0x1E}, {3, 1, 0x07}, {4, 1, 0x84}, {5, 1, 0x70}}},
-        {"cursor positioning", "\x1b[5;10HX\x1b[HY\x1b[2;3HZ\x1b[2CW\x1b[3DV",
-         {"Y", "  ZV W", "", "", "         X"}},
+        {"cursor positioning", "\x1b[5;10HX\x1b[HY\x1b[2;3HZ\x1b[2CW\x1b[3DV", {"Y", "  ZV W", "", "", "         X"}},
         {"positioned near the row end wraps", "\x1b[3;78Habcd\r\ne", {"", "", Repeat(' ', 77) + "abc", "d", "e"}},
         {"save and restore", "\x1b[s\x1b[3;3Ha\x1b[ub", {"b", "", "  a"}},
         {"J mid-file", "aaa\r\nbbb\x1b[2Jccc\r\nddd", {"ccc", "ddd"}, {{40, 1, 7}, {1, 1, 7}}},
@@ -102,7 +122,8 @@ TEST_F(AnsiDisplay, ScrollingKeepsTheLastRowsAndBlanksTheBottomRowInBlack)
 {
     HeadlessResult result = ShowBytes("\x1b[44m" + NumberedLines("L", 30), false, 25, "x");
     ASSERT_FALSE(result.Ended || result.Failed) << result.ErrorOutput << result.FailureMessage;
-    for (int row = 1; row <= 24; ++row) EXPECT_EQ(result.Final.Text(row, 1, 3), NumberedLines("L", 30).substr((row + 5) * 5, 3));
+    for (int row = 1; row <= 24; ++row)
+        EXPECT_EQ(result.Final.Text(row, 1, 3), NumberedLines("L", 30).substr((row + 5) * 5, 3));
     EXPECT_EQ(result.Final.AttributeAt(1, 24), 0x17);
     for (int column = 1; column <= 80; ++column) {
         bool marker = column >= 36 && column <= 44;

@@ -25,8 +25,8 @@ struct SequenceCase {
     Colours StartColours;
     Cursor Expected;
     Colours ExpectedColours;
-    std::string Rest;          // what is left unread after the sequences
-    bool Clears = false;       // the screen is cleared through the console
+    std::string Rest;     // what is left unread after the sequences
+    bool Clears = false;  // the screen is cleared through the console
     unsigned DelayMilliseconds = 0;
     Cursor StartSaved;
     Cursor ExpectedSaved;
@@ -207,8 +207,14 @@ std::vector<SequenceCase> Cases()
     none("space is the final character", "\x1b[1 q", "q");
     none("ESC is the final character", "\x1b[1\x1b[1m", "[1m");
     none("a CR is the final character", "\x1b[1\r\nx", "\nx");
-    none("a 26 is the final character", "\x1b[1;31\x1a" "x", "x");
-    none("a 26 with no parameters", "\x1b[\x1a" "cd", "cd");
+    none("a 26 is the final character",
+         "\x1b[1;31\x1a"
+         "x",
+         "x");
+    none("a 26 with no parameters",
+         "\x1b[\x1a"
+         "cd",
+         "cd");
     none("cut off after ESC [", "\x1b[");
 
     return cases;

@@ -87,7 +87,8 @@ inline int MarkerPhase(const RecordedFrame& frame)
     for (int phase = 0; phase < 4; ++phase) {
         bool match = true;
         for (int i = 0; i < 9; ++i)
-            if (frame.AttributeAt(ExpectedMarkerColumn + i, frame.Rows) != ExpectedMarkerColours[phase][i]) match = false;
+            if (frame.AttributeAt(ExpectedMarkerColumn + i, frame.Rows) != ExpectedMarkerColours[phase][i])
+                match = false;
         if (match) return phase + 1;
     }
     return 0;

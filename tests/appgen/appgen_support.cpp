@@ -1,10 +1,11 @@
 #include "appgen_support.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "appgen/program_flow.h"
 
@@ -25,10 +26,7 @@ void AppgenTest::SetUp()
     Directory = Scratch->Path();
 }
 
-void AppgenTest::TearDown()
-{
-    Scratch.reset();
-}
+void AppgenTest::TearDown() { Scratch.reset(); }
 
 HeadlessResult RunProgram(const std::vector<ScriptedKey>& keys, const std::function<void()>& before)
 {
@@ -70,18 +68,19 @@ bool FileExists(const std::string& name) { return std::filesystem::exists(name);
 std::vector<std::string> FilesHere()
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string Color(int colour)
 {
-    static const char* const sequences[16] = {
-        "[30m", "[34m", "[32m", "[36m", "[31m", "[35m", "[33m", "[37m",
+    static const char* const Sequences[16] = {
+        "[30m",   "[34m",   "[32m",   "[36m",   "[31m",   "[35m",   "[33m",   "[37m",
         "[1;30m", "[1;34m", "[1;32m", "[1;36m", "[1;31m", "[1;35m", "[1;33m", "[1;37m",
     };
-    return std::string("\x1b[0;m") + "\x1b" + sequences[colour];
+    return std::string("\x1b[0;m") + "\x1b" + Sequences[colour];
 }
 
 std::string AnswerLine(std::string_view label, std::string_view answer)
@@ -96,10 +95,7 @@ std::string ReasonLine(int n, std::string_view reason)
     return Color(3) + std::to_string(n) + ": " + Color(11) + std::string(reason) + "\r\n";
 }
 
-void InstallModule()
-{
-    std::filesystem::copy_file(std::filesystem::path(ZOLTA_DEMO_DIR) / "ZLTAPP.DAT", "ZLTAPP.DAT");
-}
+void InstallModule() { std::filesystem::copy_file(std::filesystem::path(ZOLTA_DEMO_DIR) / "ZLTAPP.DAT", "ZLTAPP.DAT"); }
 
 bool ShowsText(const RecordedFrame& frame, int column, int row, std::string_view text)
 {

@@ -1,18 +1,19 @@
 // The application file as whole runs of the program write it: each form saved or not, each
 // followed by a reason box saved or not, compared byte for byte with the file's tables.
+#include "appgen/application_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "appgen/application_file.h"
 #include "appgen_support.h"
-#include "platform/pc/ending_report.h"
-#include "platform/music/minimod.h"
 #include "platform/headless/testing.h"
+#include "platform/music/minimod.h"
+#include "platform/pc/ending_report.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ const std::vector<std::string> CommonLabels = {
     "            ", "Affiliates: ", "Board Name: ", "Board Num:  ", "Software:   ", "BBS N.U.P.: ",
 };
 const std::vector<std::string> CommonValues = {
-    "Dark Angel", "John Smith", "555-0123", "19 / M", "12 Elm Street", "Springfield", "IL 62704",
-    "Nexus, Pulse", "The Pit", "555-0199", "Renegade 11-8", "none",
+    "Dark Angel", "John Smith",   "555-0123", "19 / M",   "12 Elm Street", "Springfield",
+    "IL 62704",   "Nexus, Pulse", "The Pit",  "555-0199", "Renegade 11-8", "none",
 };
 
 const FormCase Artist = {
@@ -48,15 +49,15 @@ const FormCase Coder = {
 const FormCase DistSite = {
     "DistSite",
     "c",
-    {"Wares Days:     ", "BBS Affiliates: ", "                ", "                ", "Megs On-Line:   ",
-     "Max. Baud Rate: ", "Tape Storage:   ", "BBS Rating:     ", "# of Users:     ", "LDRatio:        ",
-     "Other SysOps:   ", "                "},
+    {"Wares Days:     ", "BBS Affiliates: ", "                ", "                ",
+     "Megs On-Line:   ", "Max. Baud Rate: ", "Tape Storage:   ", "BBS Rating:     ", "# of Users:     ",
+     "LDRatio:        ", "Other SysOps:   ", "                "},
     {"0-1 days", "Nexus", "Pulse", "Zolta", "2400", "28800", "250 MB", "9", "312", "1:3", "Mr. Big", "Scoop"},
 };
 
 const std::vector<std::string> Reasons = {
-    "I draw ANSi every night", "", "and want a group", "that releases monthly", "", "",
-    "I can bring", "two boards", "", "and a lot of time",
+    "I draw ANSi every night", "", "and want a group", "that releases monthly", "", "", "I can bring", "two boards", "",
+    "and a lot of time",
 };
 
 // The form's fields in order, each value followed by Enter; the last is followed by the exit.
@@ -98,8 +99,7 @@ std::string ReasonBlock(const std::vector<std::string>& reasons)
 std::string OneFormRun(const FormCase& form, const std::vector<std::string>& common, const std::string& formExit,
                        const std::string& reasonExit)
 {
-    return std::string(NoSoundKey) + form.MenuKey + FillForm(form, common, formExit) + FillReasons(reasonExit) +
-           "\e ";
+    return std::string(NoSoundKey) + form.MenuKey + FillForm(form, common, formExit) + FillReasons(reasonExit) + "\e ";
 }
 
 struct SaveCase {
@@ -113,8 +113,8 @@ class AppgenApplicationFile : public AppgenTest, public ::testing::WithParamInte
 TEST_P(AppgenApplicationFile, FormAndReasonBoxSavedOrNot)
 {
     const SaveCase& c = GetParam();
-    HeadlessResult result = RunProgram(
-        OneFormRun(*c.Form, CommonValues, c.FormSaved ? "{F10}" : "\e", c.ReasonSaved ? "{F10}" : "\e"));
+    HeadlessResult result =
+        RunProgram(OneFormRun(*c.Form, CommonValues, c.FormSaved ? "{F10}" : "\e", c.ReasonSaved ? "{F10}" : "\e"));
     ASSERT_FALSE(result.Failed) << result.FailureMessage;
     ASSERT_TRUE(result.Ended);
     EXPECT_EQ(result.ExitCode, 0);
@@ -221,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(, AppgenApplicationFileName,
                          ::testing::Values(NameCase{"Dark Angel", "DarkAngel.ZLT"}, NameCase{"", "BLANK.ZLT"},
                                            NameCase{" a  b c", "abc.ZLT"}, NameCase{"AC/DC Fan", "AC_DCFan.ZLT"},
                                            NameCase{"../up", ".._up.ZLT"}, NameCase{"/", "_.ZLT"}),
-                         [](const ::testing::TestParamInfo<NameCase>& info) { return "Case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<NameCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 // The phone field takes 12 characters, though its brackets are wider: typed on, each further
 // character takes the place of the last one.
@@ -308,10 +310,10 @@ TEST_F(AppgenApplicationFileRuns, FailedSaveLeavesWhatWasTypedForStandardError)
         std::string Report;
     };
     const ReportCase cases[] = {
-        {FileOperation::Create, 1, 5, formText},     // the file cannot be made
-        {FileOperation::Write, 60, 101, formText},   // the disk fills up
-        {FileOperation::Close, 1, 101, formText},    // the last bytes do not fit
-        {FileOperation::Append, 1, 5, reasonText},   // the reason lines cannot be added
+        {FileOperation::Create, 1, 5, formText},    // the file cannot be made
+        {FileOperation::Write, 60, 101, formText},  // the disk fills up
+        {FileOperation::Close, 1, 101, formText},   // the last bytes do not fit
+        {FileOperation::Append, 1, 5, reasonText},  // the reason lines cannot be added
         {FileOperation::Close, 2, 101, reasonText},
     };
     std::string run = OneFormRun(Artist, CommonValues, "{F10}", "{F10}");
@@ -332,8 +334,8 @@ enum class Obstacle { Link, File, ReadOnlyFile };
 
 struct ObstacleCase {
     const char* Handle;
-    const char* Name;     // the host name that stands in the way
-    Obstacle Kind;        // a link to elsewhere/target, or a file holding "keep"
+    const char* Name;  // the host name that stands in the way
+    Obstacle Kind;     // a link to elsewhere/target, or a file holding "keep"
     int ExitCode;
     const char* Written;  // the name of the file written, when saving succeeds
 };
@@ -344,9 +346,9 @@ TEST_F(AppgenApplicationFileRuns, SavingWritesOnlyTheHandlesOwnFile)
 {
     const ObstacleCase cases[] = {
         {"X", "X.ZLT", Obstacle::Link, 5, nullptr},
-        {"Y", "y.zlt", Obstacle::Link, 5, nullptr},  // matched ignoring case
+        {"Y", "y.zlt", Obstacle::Link, 5, nullptr},                              // matched ignoring case
         {"IMPORT~1", "important-notes.zlt", Obstacle::File, 0, "IMPORT~1.ZLT"},  // an alias: a file of its own
-        {"RO", "ro.zlt", Obstacle::ReadOnlyFile, 5, nullptr},                  // read-only, for root too
+        {"RO", "ro.zlt", Obstacle::ReadOnlyFile, 5, nullptr},                    // read-only, for root too
     };
     std::filesystem::create_directory("elsewhere");
     for (const ObstacleCase& c : cases) {

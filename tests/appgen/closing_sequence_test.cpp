@@ -23,8 +23,8 @@ bool IsClosingScreen(const RecordedFrame& frame)
 
 struct Closing {
     HeadlessResult Result;
-    std::uint64_t Start = 0;          // first frame of the closing art
-    std::vector<int> HintColours;     // the hint's foregrounds, consecutive repeats merged
+    std::uint64_t Start = 0;       // first frame of the closing art
+    std::vector<int> HintColours;  // the hint's foregrounds, consecutive repeats merged
 };
 
 Closing RunClosing(const std::vector<ScriptedKey>& keys)

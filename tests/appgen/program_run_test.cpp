@@ -124,7 +124,8 @@ TEST_F(AppgenProgramFlow, QuitAtOnceFadesTheMusicOut)
     EXPECT_EQ(playing.ExitCode, 0);
     ASSERT_NE(FirstFrame(playing, IsClosingScreen), nullptr);
     // Both runs are the same but for the fade.
-    double difference = (static_cast<double>(playing.EndTimeMicroseconds) - static_cast<double>(silent.EndTimeMicroseconds)) / 1000;
+    double difference =
+        (static_cast<double>(playing.EndTimeMicroseconds) - static_cast<double>(silent.EndTimeMicroseconds)) / 1000;
     EXPECT_NEAR(difference, 768.0, 3.0);
     // The player is stopped: a new module starts playing rather than "Already playing".
     std::uint16_t status = 99;
@@ -177,8 +178,8 @@ TEST_F(AppgenProgramFlow, LabelsFlashBeforeTheMenu)
 // A key typed while the labels flash stays queued and chooses in the menu.
 TEST_F(AppgenProgramFlow, KeyTypedDuringTheFlashReachesTheMenu)
 {
-    std::vector<ScriptedKey> keys = Keys(NoSoundKey) + KeysAt(1000, "c") + KeysAt(10'000, "\e") +
-                                    KeysAt(11'000, "\e") + KeysAt(20'000, "\e") + KeysAt(30'000, " ");
+    std::vector<ScriptedKey> keys = Keys(NoSoundKey) + KeysAt(1000, "c") + KeysAt(10'000, "\e") + KeysAt(11'000, "\e") +
+                                    KeysAt(20'000, "\e") + KeysAt(30'000, " ");
     HeadlessResult result = RunProgram(keys);
     ASSERT_TRUE(result.Ended) << result.FailureMessage;
     bool distSiteShown = false;
@@ -204,7 +205,8 @@ TEST_F(AppgenProgramFlow, MainScreenDropsOneKeystrokeAndBarRemembersTheForm)
     // The menu showed its bar on item 2 when it came back.
     bool barOnCoder = false;
     for (const RecordedFrame& frame : result.Frames)
-        if (frame.AttributeAt(30, 11) == 0x3B && frame.AttributeAt(30, 10) == 0x0F && frame.Text(11, 31, 45) == "Apply For Coder")
+        if (frame.AttributeAt(30, 11) == 0x3B && frame.AttributeAt(30, 10) == 0x0F &&
+            frame.Text(11, 31, 45) == "Apply For Coder")
             barOnCoder = true;
     EXPECT_TRUE(barOnCoder);
 }

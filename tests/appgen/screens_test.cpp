@@ -1,10 +1,11 @@
 // The six screens: the cells that the program writes into or relies on, as the embedded data
 // holds them, and the committed screen files equal to what the drawing tool draws.
+#include "appgen/screens.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "appgen/screens.h"
 #include "tools/zltscreens_art.h"
 
 namespace {
@@ -73,8 +74,9 @@ void ExpectForm(const ScreenImage& image, const char* form, const std::vector<Ri
 
 TEST(AppgenScreens, FormScreensHaveTheirEntries)
 {
-    ExpectForm(ArtistScreen, "Artist",
-               {{7, 10, 66, {true, true, true, false}}, {12, 15, 68, {true, true, true, false}}, {17, 18, 67, {true, true}}});
+    ExpectForm(
+        ArtistScreen, "Artist",
+        {{7, 10, 66, {true, true, true, false}}, {12, 15, 68, {true, true, true, false}}, {17, 18, 67, {true, true}}});
     ExpectForm(CoderScreen, "Coder", {{7, 12, 60, {true, false, false, true, false, false}}});
     ExpectForm(DistSiteScreen, "DistSite",
                {{7, 18, 69, {true, true, false, false, true, true, true, true, true, true, true, false}}});
@@ -138,13 +140,20 @@ TEST(AppgenScreens, CommittedFilesMatchTheDrawing)
             ASSERT_EQ(screen.Cells[i], embedded[i]) << screen.Name << " byte " << i;
     };
     for (const DrawnScreen& screen : drawn) {
-        if (screen.Name == "MainScreen") compare(screen, MainScreen.Bytes.data());
-        else if (screen.Name == "ArtistScreen") compare(screen, ArtistScreen.Bytes.data());
-        else if (screen.Name == "CoderScreen") compare(screen, CoderScreen.Bytes.data());
-        else if (screen.Name == "DistSiteScreen") compare(screen, DistSiteScreen.Bytes.data());
-        else if (screen.Name == "ReasonScreen") compare(screen, ReasonScreen.Bytes.data());
-        else if (screen.Name == "ClosingScreen") compare(screen, ClosingScreen.Bytes.data());
-        else ADD_FAILURE() << screen.Name;
+        if (screen.Name == "MainScreen")
+            compare(screen, MainScreen.Bytes.data());
+        else if (screen.Name == "ArtistScreen")
+            compare(screen, ArtistScreen.Bytes.data());
+        else if (screen.Name == "CoderScreen")
+            compare(screen, CoderScreen.Bytes.data());
+        else if (screen.Name == "DistSiteScreen")
+            compare(screen, DistSiteScreen.Bytes.data());
+        else if (screen.Name == "ReasonScreen")
+            compare(screen, ReasonScreen.Bytes.data());
+        else if (screen.Name == "ClosingScreen")
+            compare(screen, ClosingScreen.Bytes.data());
+        else
+            ADD_FAILURE() << screen.Name;
     }
 }
 

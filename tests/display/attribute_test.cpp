@@ -1,9 +1,10 @@
 // The attribute byte and what the colour and the monochrome adapters show of it.
+#include "platform/display/attribute.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "platform/display/attribute.h"
 #include "platform/display/colour_order.h"
 
 using namespace display;
@@ -44,20 +45,20 @@ TEST(DisplayAttribute, MeaningOnTheColourAndTheMonochromeAdapter)
         {0x0F, false, false, {15, 0, false, true}},  // no blink bit, no hidden half
         {0x01, false, true, {1, 0, false, true}},    // no underline in colour
 
-        {0x07, true, true, {7, 0, false, true}},     // normal
-        {0x0F, true, true, {15, 0, false, true}},    // intense
-        {0x17, true, true, {7, 0, false, true}},     // other backgrounds are black
-        {0x01, true, true, {7, 0, true, true}},      // underline
-        {0x09, true, true, {15, 0, true, true}},     // intense underline
-        {0x71, true, true, {7, 0, true, true}},      // foreground 1 underlines on any background
-        {0x70, true, true, {0, 7, false, true}},     // reverse
-        {0x78, true, true, {0, 7, false, true}},     // reverse knows no intensity
-        {0xF0, true, false, {7, 7, false, false}},   // blinking reverse, hidden half
-        {0x00, true, true, {0, 0, false, false}},    // hidden
+        {0x07, true, true, {7, 0, false, true}},    // normal
+        {0x0F, true, true, {15, 0, false, true}},   // intense
+        {0x17, true, true, {7, 0, false, true}},    // other backgrounds are black
+        {0x01, true, true, {7, 0, true, true}},     // underline
+        {0x09, true, true, {15, 0, true, true}},    // intense underline
+        {0x71, true, true, {7, 0, true, true}},     // foreground 1 underlines on any background
+        {0x70, true, true, {0, 7, false, true}},    // reverse
+        {0x78, true, true, {0, 7, false, true}},    // reverse knows no intensity
+        {0xF0, true, false, {7, 7, false, false}},  // blinking reverse, hidden half
+        {0x00, true, true, {0, 0, false, false}},   // hidden
         {0x08, true, true, {0, 0, false, false}},
         {0x80, true, true, {0, 0, false, false}},
-        {0x89, true, false, {0, 0, false, false}},   // blinking underline, hidden half
-        {0x87, true, true, {7, 0, false, true}},     // blinking normal, visible half
+        {0x89, true, false, {0, 0, false, false}},  // blinking underline, hidden half
+        {0x87, true, true, {7, 0, false, true}},    // blinking normal, visible half
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, c.BlinkOn), c.Colours)

@@ -1,9 +1,9 @@
 // The display clock at 70.087 Hz and the two blink clocks on it.
+#include "platform/display/frame_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "platform/display/frame_clock.h"
 
 using namespace display;
 
@@ -33,9 +33,9 @@ TEST(DisplayFrameClock, FramesBeginOnTheirFirstWholeMicrosecond)
 TEST(DisplayFrameClock, PhaseSaysHowFarIntoItsFrameAMomentLies)
 {
     EXPECT_EQ(FramePhase(0), 0u);
-    EXPECT_EQ(FramePhase(14'268), 1'316u);         // just past the start of frame 1
-    EXPECT_EQ(FramePhase(7'134), 500'000'658u);    // the middle of frame 0
-    EXPECT_EQ(FramePhase(14'267), 999'931'229u);   // its last microsecond
+    EXPECT_EQ(FramePhase(14'268), 1'316u);        // just past the start of frame 1
+    EXPECT_EQ(FramePhase(7'134), 500'000'658u);   // the middle of frame 0
+    EXPECT_EQ(FramePhase(14'267), 999'931'229u);  // its last microsecond
     // A microsecond moves the phase on by 70087 parts, so a frame's first microsecond is
     // always within that of its start.
     for (std::uint64_t frame = 0; frame < 100'000; frame += 7) EXPECT_LT(FramePhase(FrameStart(frame)), 70'087u);

@@ -1,7 +1,6 @@
 // UTF-8 of the code page 437 glyphs and beyond, and writing out to a descriptor.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,20 +33,21 @@ TEST(DisplayUtf8, EncodesGlyphsAndEveryLengthUpTo4Bytes)
         {U'A', "A"},
         {U'\x7F', "\x7F"},
         {U'\u0080', "\xC2\x80"},
-        {U'\u00C7', "\xC3\x87"},          // Ç, code page 437 128
-        {U'\u00A0', "\xC2\xA0"},          // no-break space, 255
+        {U'\u00C7', "\xC3\x87"},  // Ç, code page 437 128
+        {U'\u00A0', "\xC2\xA0"},  // no-break space, 255
         {U'\u07FF', "\xDF\xBF"},
         {U'\u0800', "\xE0\xA0\x80"},
-        {U'\u263A', "\xE2\x98\xBA"},      // ☺, 1
-        {U'\u2302', "\xE2\x8C\x82"},      // ⌂, 127
-        {U'\u2591', "\xE2\x96\x91"},      // ░, 176
-        {U'\u2550', "\xE2\x95\x90"},      // ═, 205
+        {U'\u263A', "\xE2\x98\xBA"},  // ☺, 1
+        {U'\u2302', "\xE2\x8C\x82"},  // ⌂, 127
+        {U'\u2591', "\xE2\x96\x91"},  // ░, 176
+        {U'\u2550', "\xE2\x95\x90"},  // ═, 205
         {U'\uFFFF', "\xEF\xBF\xBF"},
         {U'\U00010000', "\xF0\x90\x80\x80"},
         {U'\U0001F600', "\xF0\x9F\x98\x80"},
         {U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf8Of(c.CodePoint), c.Bytes) << std::hex << static_cast<unsigned>(c.CodePoint);
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8Of(c.CodePoint), c.Bytes) << std::hex << static_cast<unsigned>(c.CodePoint);
 }
 
 TEST(DisplayWriteAll, DeliversEveryByteThroughAFullNonBlockingPipe)

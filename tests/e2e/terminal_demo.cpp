@@ -22,7 +22,8 @@ void Put(int column, int row, std::uint8_t ch, TextAttribute attribute)
 
 void PutText(int column, int row, const char* text, TextAttribute attribute = 7)
 {
-    for (; *text && column <= ScreenColumns; ++text, ++column) Put(column, row, static_cast<std::uint8_t>(*text), attribute);
+    for (; *text && column <= ScreenColumns; ++text, ++column)
+        Put(column, row, static_cast<std::uint8_t>(*text), attribute);
 }
 
 void SetShape(std::uint8_t start, std::uint8_t end)

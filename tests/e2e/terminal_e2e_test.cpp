@@ -130,9 +130,12 @@ TEST_P(E2eTerminalColours, EveryAttributeInTheModesColours)
 
 INSTANTIATE_TEST_SUITE_P(Modes, E2eTerminalColours,
                          testing::Values(ColourCase{"truecolor", {"COLORTERM=truecolor"}},
-                                         ColourCase{"256", {"TERM=xterm-256color"}},
-                                         ColourCase{"16", {"TERM=xterm"}}),
-                         [](const auto& info) { return std::string(info.param.Name == std::string("truecolor") ? "TrueColour" : info.param.Name == std::string("256") ? "Xterm256" : "Ansi16"); });
+                                         ColourCase{"256", {"TERM=xterm-256color"}}, ColourCase{"16", {"TERM=xterm"}}),
+                         [](const auto& info) {
+                             return std::string(info.param.Name == std::string("truecolor") ? "TrueColour"
+                                                : info.param.Name == std::string("256")     ? "Xterm256"
+                                                                                            : "Ansi16");
+                         });
 
 TEST(E2eTerminal, MonochromeAdapterShowsItsAttributeMeanings)
 {
@@ -148,7 +151,7 @@ TEST(E2eTerminal, MonochromeAdapterShowsItsAttributeMeanings)
     EXPECT_EQ(at(0x09).Foreground, 0xFFFFFFu);
     EXPECT_EQ(at(0x70).Foreground, 0x000000u);  // reverse
     EXPECT_EQ(at(0x70).Background, 0xAAAAAAu);
-    EXPECT_EQ(at(0x00).Glyph, U' ');            // hidden
+    EXPECT_EQ(at(0x00).Glyph, U' ');  // hidden
     EXPECT_EQ(at(0x08).Glyph, U' ');
     EXPECT_EQ(at(0x17).Background, 0x000000u);  // other backgrounds are black
     Quit(t);
@@ -259,7 +262,10 @@ TEST(E2eTerminal, EveryKeyOfTheTableFromXtermSequences)
         {"CtrlLeft", e2e::XtermKey("CtrlLeft"), {0, 115}},
         {"CtrlRight", e2e::XtermKey("CtrlRight"), {0, 116}},
         {"Alt+x", "\x1bx", {0, 45}},
-        {"Alt+a", "\x1b" "a", {0, 30}},
+        {"Alt+a",
+         "\x1b"
+         "a",
+         {0, 30}},
         {"keypad 5", "\x1b[E", {0, 76}},
         {"e acute", "\xc3\xa9", {130}},
     };
@@ -317,7 +323,9 @@ TEST(E2eTerminal, SequencesThatAreNoKeyTypeNothingAndDoNotEndTheProgram)
 {
     PtyTerminal t(Demo({"keys"}));
     ASSERT_TRUE(t.WaitForText("READY", 1));
-    t.Type("\x1b[%R\x1b[ R\x1b[!;400R\x1b[=A\x1b]11;rgb:0000/0000/0000\x07" "a");
+    t.Type(
+        "\x1b[%R\x1b[ R\x1b[!;400R\x1b[=A\x1b]11;rgb:0000/0000/0000\x07"
+        "a");
     ASSERT_TRUE(t.WaitFor([&] { return !EchoedCodes(t).empty(); }, 2000ms));
     EXPECT_EQ(EchoedCodes(t), (std::vector<int>{97}));
     t.SendSignal(SIGTERM);
@@ -487,9 +495,13 @@ TEST(E2eTerminal, ControlBytesInAFileNeverReachTheTerminal)
         std::fclose(f);
         // Nothing the program wrote is a control other than the backend's own ESC sequences.
         for (unsigned char byte : t.Output())
-            EXPECT_TRUE(byte >= 0x20 || byte == 0x1b || byte == '\r' || byte == '\n') << locale << " byte " << int(byte);
+            EXPECT_TRUE(byte >= 0x20 || byte == 0x1b || byte == '\r' || byte == '\n')
+                << locale << " byte " << int(byte);
         EXPECT_EQ(t.Output().find("\x1b]"), std::string::npos) << locale;
-        EXPECT_EQ(t.Output().find("\x1b" "c"), std::string::npos) << locale;
+        EXPECT_EQ(t.Output().find("\x1b"
+                                  "c"),
+                  std::string::npos)
+            << locale;
         Quit(t);
     }
 }

@@ -1,16 +1,15 @@
 // The real ZLTAPP in a pseudo-terminal: no sound, the coder form filled and saved, the reason
 // box saved, quit through the closing art; the file on disk byte for byte.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,8 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     // The status line follows the form's screen, perhaps a frame later.
     EXPECT_TRUE(terminal.WaitForText("[ESC]/Abort \u25A0 [F10]/Save", 23, 5s)) << terminal.RowText(23);
 
-    const std::vector<std::string> common = {"Dark Angel", "John Smith", "555-0123", "19", "12 Elm Street", "", "",
-                                             "Nexus", "The Pit", "555-0199", "Renegade", ""};
+    const std::vector<std::string> common = {"Dark Angel", "John Smith", "555-0123", "19",       "12 Elm Street", "",
+                                             "",           "Nexus",      "The Pit",  "555-0199", "Renegade",      ""};
     const std::vector<std::string> coder = {"Pascal", "C", "", "Flux Intro", "", "Zap Loader"};
     for (const std::string& value : common) terminal.Type(value + "\r");
     for (std::size_t i = 0; i < coder.size(); ++i) {
@@ -78,9 +77,12 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     // Back at the menu, with the bar on the coder form; ESC quits.
     ASSERT_TRUE(terminal.WaitForText("Quit To DOS", 13, 10s)) << terminal.ScreenText();
     // The bar: a background of its own on item 2 only.
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(31, 11).Background != terminal.CellAt(31, 10).Background &&
-                                              terminal.CellAt(31, 10).Background == terminal.CellAt(31, 12).Background; },
-                                 5s))
+    ASSERT_TRUE(terminal.WaitFor(
+        [&] {
+            return terminal.CellAt(31, 11).Background != terminal.CellAt(31, 10).Background &&
+                   terminal.CellAt(31, 10).Background == terminal.CellAt(31, 12).Background;
+        },
+        5s))
         << terminal.ScreenText() << std::hex << terminal.CellAt(31, 11).Background << " "
         << terminal.CellAt(31, 10).Background;
     terminal.Type(e2e::XtermKey("Esc"));
@@ -92,9 +94,9 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     EXPECT_TRUE(status->Exited);
     EXPECT_EQ(status->Code, 0);
 
-    const std::vector<std::string> commonLabels = {"Handle:     ", "Real Name:  ", "Phone:      ", "Age/Sex:    ",
-                                                   "Address:    ", "            ", "            ", "Affiliates: ",
-                                                   "Board Name: ", "Board Num:  ", "Software:   ", "BBS N.U.P.: "};
+    const std::vector<std::string> commonLabels = {
+        "Handle:     ", "Real Name:  ", "Phone:      ", "Age/Sex:    ", "Address:    ", "            ",
+        "            ", "Affiliates: ", "Board Name: ", "Board Num:  ", "Software:   ", "BBS N.U.P.: "};
     const std::vector<std::string> coderLabels = {"Languages: ", "           ", "           ",
                                                   "Releases:  ", "           ", "           "};
     std::string expected;
@@ -104,7 +106,8 @@ TEST_F(AppgenEndToEnd, CoderFormSavedWithReasons)
     expected += SeparatorLine();
     const std::vector<std::string> reasons = {"I code demos", "and intros", "", "", "", "", "", "", "", ""};
     for (int n = 1; n <= 10; ++n)
-        expected += Color("[36m") + std::to_string(n) + ": " + Color("[1;36m") + reasons[static_cast<std::size_t>(n - 1)] + "\r\n";
+        expected += Color("[36m") + std::to_string(n) + ": " + Color("[1;36m") +
+                    reasons[static_cast<std::size_t>(n - 1)] + "\r\n";
 
     std::ifstream in(Directory / "DarkAngel.ZLT", std::ios::binary);
     ASSERT_TRUE(in) << "no DarkAngel.ZLT";
@@ -131,8 +134,8 @@ TEST_F(AppgenEndToEnd, FailedSaveShowsTheAnswersOnStandardError)
     ASSERT_TRUE(terminal.WaitForText("Quit To DOS", 13, 10s)) << terminal.ScreenText();
     terminal.Type("b");
     ASSERT_TRUE(terminal.WaitForText("Current Handle", 21, 10s)) << terminal.ScreenText();
-    const std::vector<std::string> answers = {"Dark Angel", "John Smith", "", "", "", "", "", "", "", "",
-                                              "",           "",                     "Pascal", "C", "", "", "", "Zap"};
+    const std::vector<std::string> answers = {"Dark Angel", "John Smith", "", "",       "",  "", "", "", "",
+                                              "",           "",           "", "Pascal", "C", "", "", "", "Zap"};
     for (std::size_t i = 0; i < answers.size(); ++i) terminal.Type(answers[i] + (i + 1 < answers.size() ? "\r" : ""));
     ASSERT_TRUE(terminal.WaitForText("Zap", 12, 5s)) << terminal.ScreenText();
     terminal.Type(e2e::XtermKey("F10"));

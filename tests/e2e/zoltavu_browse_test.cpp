@@ -2,7 +2,6 @@
 // the shell's screen, a piece is shown in colour, the list comes back, Esc brings the shell's
 // screen and cursor back and the program ends with 0.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -72,12 +71,13 @@ TEST_F(EndToEnd, ZoltavuBrowsesTheDemoPackAndRestoresTheScreen)
     ASSERT_GT(titleRow, 0);
     const int titleColumn = static_cast<int>(terminal.RowText(titleRow).find("T H E")) + 1;
     const std::uint32_t title = terminal.CellAt(titleColumn, titleRow).Background;
-    EXPECT_TRUE(title >> 16 == 0 && (title >> 8 & 0xFF) >= 0x60 && (title & 0xFF) >= 0x60) << std::hex << title;  // cyan
+    EXPECT_TRUE(title >> 16 == 0 && (title >> 8 & 0xFF) >= 0x60 && (title & 0xFF) >= 0x60)
+        << std::hex << title;  // cyan
 
     // A key ends the display and the list slides back in.
     terminal.Type(" ");
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(25).find("Display Mode:") != std::string::npos &&
-                                              ListSettled(terminal); }, 10s))
+    ASSERT_TRUE(terminal.WaitFor(
+        [&] { return terminal.RowText(25).find("Display Mode:") != std::string::npos && ListSettled(terminal); }, 10s))
         << terminal.ScreenText();
 
     terminal.Type(e2e::XtermKey("Esc"));

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <atomic>
-
 #include <cstddef>
 
 // While not 0, every request of this many bytes or more fails, as with the heap nearly exhausted.

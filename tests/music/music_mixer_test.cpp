@@ -1,9 +1,9 @@
 // The player's mixer on rendered buffers: exact volumes, the channel groups, the repeat, and
 // the devices' output stages.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
-#include <libopenmpt/libopenmpt.hpp>
 #include <set>
 #include <sstream>
 
@@ -130,8 +130,10 @@ TEST(MusicMixer, ChannelsBeyondFourFollowTheirGroup)
             std::array<std::uint8_t, 4> volumes{255, 255, 255, 255};
             volumes[static_cast<std::size_t>(g)] = 0;
             auto out = Render(mixer, 4000, volumes);
-            if (g == group) EXPECT_EQ(MaxAbs(out), 0.0) << "channel " << noteChannel + 1 << " silenced by " << g + 1;
-            else EXPECT_GT(MaxAbs(out), 0.05) << "channel " << noteChannel + 1 << ", volume " << g + 1 << " at 0";
+            if (g == group)
+                EXPECT_EQ(MaxAbs(out), 0.0) << "channel " << noteChannel + 1 << " silenced by " << g + 1;
+            else
+                EXPECT_GT(MaxAbs(out), 0.05) << "channel " << noteChannel + 1 << ", volume " << g + 1 << " at 0";
         }
     }
 }
@@ -158,12 +160,12 @@ TEST(MusicMixer, SongGoesOnFromItsFirstPosition)
 
     // And the real tune: it plays on past its end (138.24 s).
     auto tune = TuneBytes();
-    ModuleMixer long_(tune, Rate);
+    ModuleMixer fullTune(tune, Rate);
     std::vector<float> skip(1382400);
-    long_.Render(skip.data(), skip.size(), Full);
-    EXPECT_EQ(long_.Restarts(), 0u);
-    auto after = Render(long_, 3 * Rate, Full);
-    EXPECT_EQ(long_.Restarts(), 1u);
+    fullTune.Render(skip.data(), skip.size(), Full);
+    EXPECT_EQ(fullTune.Restarts(), 0u);
+    auto after = Render(fullTune, 3 * Rate, Full);
+    EXPECT_EQ(fullTune.Restarts(), 1u);
     EXPECT_GT(Rms(after.data() + Rate, 2 * Rate), 0.01);
 }
 

@@ -1,7 +1,7 @@
 // ZLTAPP.DAT as libopenmpt sees it, and as the generator makes it.
 #include <gtest/gtest.h>
-
 #include <libopenmpt/libopenmpt.hpp>
+
 #include <sstream>
 
 #include "tests/music/music_support.h"
@@ -14,7 +14,8 @@ TEST(MusicModule, IsAFourChannelProTrackerTuneOfAMinuteOrMore)
     std::ostringstream log;
     openmpt::module module(bytes, log);
     EXPECT_EQ(module.get_metadata("type"), "mod");
-    EXPECT_NE(module.get_metadata("type_long").find("ProTracker"), std::string::npos) << module.get_metadata("type_long");
+    EXPECT_NE(module.get_metadata("type_long").find("ProTracker"), std::string::npos)
+        << module.get_metadata("type_long");
     EXPECT_EQ(std::string(bytes.begin() + 1080, bytes.begin() + 1084), "M.K.");
     EXPECT_EQ(module.get_num_channels(), 4);
     EXPECT_GE(module.get_num_patterns(), 8);

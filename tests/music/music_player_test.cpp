@@ -1,13 +1,13 @@
 // The player through its API: the status table, the device dialogue on the headless backend, and
 // real output through SDL's disk audio driver.
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <libopenmpt/libopenmpt.hpp>
 #include <new>
 #include <sstream>
 #include <thread>
@@ -56,7 +56,8 @@ TEST(MusicStatus, FilesThatAreNoModuleGiveOne)
     EnvironmentSetting audio("ZOLTA_AUDIO", "none");
     ScratchDirectory scratch;
     auto tune = TuneBytes();
-    scratch.Write("NOTES.TXT", std::vector<std::uint8_t>{'T', 'h', 'i', 's', ' ', 'i', 's', ' ', 't', 'e', 'x', 't', '\r', '\n'});
+    scratch.Write("NOTES.TXT",
+                  std::vector<std::uint8_t>{'T', 'h', 'i', 's', ' ', 'i', 's', ' ', 't', 'e', 'x', 't', '\r', '\n'});
     fs::create_directory(scratch.Path() / "FOLDER.DAT");
     struct Case {
         std::string Name;
@@ -124,7 +125,8 @@ TEST(MusicStatus, OutOfMemoryGivesFour)
     auto result = RunQuietly([&] {
         InitPlayer();
         int insideLibopenmpt = 0;
-        for (std::size_t limit : {std::size_t{64}, std::size_t{4096}, tune.size(), tune.size() + 1, std::size_t{1} << 18}) {
+        for (std::size_t limit :
+             {std::size_t{64}, std::size_t{4096}, tune.size(), tune.size() + 1, std::size_t{1} << 18}) {
             FailAllocationsFrom = limit;
             std::uint16_t status = Play("ZLTAPP.DAT");
             FailAllocationsFrom = 0;
@@ -275,8 +277,10 @@ TEST(MusicDiskOutput, PlaysFallsSilentAndStops)
     // The frames after the volume change: the last 2500 bytes came at least two buffers later.
     std::size_t loud = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i + 2500 >= bytes.size()) EXPECT_EQ(bytes[i], 128) << "byte " << i << " of " << bytes.size();
-        else if (std::abs(int(bytes[i]) - 128) > 2) ++loud;
+        if (i + 2500 >= bytes.size())
+            EXPECT_EQ(bytes[i], 128) << "byte " << i << " of " << bytes.size();
+        else if (std::abs(int(bytes[i]) - 128) > 2)
+            ++loud;
     }
     EXPECT_GT(loud, 1000u) << "music at volume 255";
 }

@@ -1,12 +1,13 @@
 // The machine on a backend with a real (not virtual) clock: how often it presents and how it
 // waits for the retrace without spinning through the frame.
+#include "platform/backend/backend.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/backend/backend.h"
-#include "platform/pc/machine.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/pc.h"
 
 namespace {

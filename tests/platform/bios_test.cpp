@@ -12,9 +12,9 @@ struct AdapterCase {
     std::uint8_t Mode;
     std::uint16_t Segment;
     std::uint16_t StatusPort;
-    bool AnswersVgaStateProbe;   // AX=1C00h CX=7 -> AL=1Ch
-    bool AnswersVgaAddressing;   // AX=1200h BL=32h -> AL=12h
-    bool AnswersEgaInfo;         // AH=12h BL=10h CX=FFFFh -> CX changed
+    bool AnswersVgaStateProbe;         // AX=1C00h CX=7 -> AL=1Ch
+    bool AnswersVgaAddressing;         // AX=1200h BL=32h -> AL=12h
+    bool AnswersEgaInfo;               // AH=12h BL=10h CX=FFFFh -> CX changed
     std::uint16_t EquipmentVideoBits;  // bits 4-5
 };
 
@@ -74,13 +74,13 @@ TEST_P(PlatformBios, AnswersAsTheAdapter)
     EXPECT_FALSE(r.Failed) << r.FailureMessage;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Adapters, PlatformBios,
-    ::testing::Values(AdapterCase{"Vga", Adapter::Vga, 3, 0xB800, 0x3DA, true, true, true, 2},
-                      AdapterCase{"Ega", Adapter::Ega, 3, 0xB800, 0x3DA, false, false, true, 2},
-                      AdapterCase{"Cga", Adapter::Cga, 3, 0xB800, 0x3DA, false, false, false, 2},
-                      AdapterCase{"Monochrome", Adapter::Monochrome, 7, 0xB000, 0x3BA, false, false, false, 3}),
-    [](const ::testing::TestParamInfo<AdapterCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Adapters, PlatformBios,
+                         ::testing::Values(AdapterCase{"Vga", Adapter::Vga, 3, 0xB800, 0x3DA, true, true, true, 2},
+                                           AdapterCase{"Ega", Adapter::Ega, 3, 0xB800, 0x3DA, false, false, true, 2},
+                                           AdapterCase{"Cga", Adapter::Cga, 3, 0xB800, 0x3DA, false, false, false, 2},
+                                           AdapterCase{"Monochrome", Adapter::Monochrome, 7, 0xB000, 0x3BA, false,
+                                                       false, false, 3}),
+                         [](const ::testing::TestParamInfo<AdapterCase>& info) { return info.param.Name; });
 
 TEST(PlatformBiosCursor, ShapeAndPositionThroughTheBios)
 {
@@ -190,7 +190,7 @@ TEST(PlatformStatusPort, FollowsTheFrameClock)
             lastBlank = blank;
         }
         EXPECT_EQ(ClockMicroseconds() - start, static_cast<std::uint64_t>(reads));
-        EXPECT_EQ(retraceRuns, 2);                           // the first frame began inside one
+        EXPECT_EQ(retraceRuns, 2);  // the first frame began inside one
         EXPECT_NEAR(static_cast<double>(secondRise - firstRise), 1e6 / 70.087, 1.0);
         EXPECT_NEAR(retraceReads / 3.0, 63.6, 2.0);  // two lines of 31.78 us
         // One blank after each of the 400 visible lines; the last one runs into the vertical blank.
@@ -203,10 +203,8 @@ TEST(PlatformStatusPort, RetraceRiseSeenThroughThePortPresentsAFrame)
 {
     auto r = RunHeadless({}, [] {
         for (int frame = 0; frame < 5; ++frame) {
-            while (InPort(0x3DA) & 8) {
-            }
-            while (!(InPort(0x3DA) & 8)) {
-            }
+            while (InPort(0x3DA) & 8) {}
+            while (!(InPort(0x3DA) & 8)) {}
             WriteChar('*');
         }
     });

@@ -23,10 +23,7 @@ std::string RowText(int row, int first = 1, int last = 80)
     return out;
 }
 
-TextAttribute AttributeAt(int column, int row)
-{
-    return VisibleScreen()[CellOffset(column, row) + 1];
-}
+TextAttribute AttributeAt(int column, int row) { return VisibleScreen()[CellOffset(column, row) + 1]; }
 
 TEST(PlatformConsole, StartsInMode3WithBlankScreenAndUnderlineCursor)
 {
@@ -150,17 +147,16 @@ TEST_P(PlatformConsoleControl, ActsAsTheRunTimeLibrary)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, PlatformConsoleControl,
-    ::testing::Values(ControlCase{"Backspace", "abc\b\bX", 1, 3, 3, 3, "aXc   "},
-                      ControlCase{"BackspaceStopsAtColumn1", "\b\bX", 1, 3, 2, 3, "X     "},
-                      ControlCase{"CarriageReturn", "abc\rZ", 1, 3, 2, 3, "Zbc   "},
-                      ControlCase{"LineFeedKeepsColumn", "ab\ncd", 1, 3, 5, 4, "ab    "},
-                      ControlCase{"CrLf", "ab\r\ncd", 1, 2, 3, 3, "cd    "},
-                      ControlCase{"BellWritesNothing", "a\ab", 1, 3, 3, 3, "ab    "},
-                      ControlCase{"OtherControlsAreGlyphs", std::string("\x01\x09\x0c\x1b\x00", 5), 1, 3, 6, 3,
-                                  std::string("\x01\x09\x0c\x1b\x00 ", 6)}),
-    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Bytes, PlatformConsoleControl,
+                         ::testing::Values(ControlCase{"Backspace", "abc\b\bX", 1, 3, 3, 3, "aXc   "},
+                                           ControlCase{"BackspaceStopsAtColumn1", "\b\bX", 1, 3, 2, 3, "X     "},
+                                           ControlCase{"CarriageReturn", "abc\rZ", 1, 3, 2, 3, "Zbc   "},
+                                           ControlCase{"LineFeedKeepsColumn", "ab\ncd", 1, 3, 5, 4, "ab    "},
+                                           ControlCase{"CrLf", "ab\r\ncd", 1, 2, 3, 3, "cd    "},
+                                           ControlCase{"BellWritesNothing", "a\ab", 1, 3, 3, 3, "ab    "},
+                                           ControlCase{"OtherControlsAreGlyphs", std::string("\x01\x09\x0c\x1b\x00", 5),
+                                                       1, 3, 6, 3, std::string("\x01\x09\x0c\x1b\x00 ", 6)}),
+                         [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.Name; });
 
 TEST(PlatformConsole, BellRingsTheBackend)
 {

@@ -1,5 +1,14 @@
 // DOS files on a Linux file system: names, aliases, reading rules, errors and failure injection.
+#include "platform/dos/dosfile.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,15 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "platform/dos/dosfile.h"
 #include "platform/headless/testing.h"
 #include "platform/pc/pc.h"
 #include "tests/support/scratch_directory.h"
@@ -53,8 +53,7 @@ protected:
     static std::set<std::string> HostNames()
     {
         std::set<std::string> names;
-        for (const std::string& line : Lines("ls -A"))
-            names.insert(line);
+        for (const std::string& line : Lines("ls -A")) names.insert(line);
         return names;
     }
     static std::vector<std::string> Lines(const std::string& command)
@@ -108,7 +107,7 @@ protected:
     }
     static bool IsFifo(const std::string& name)
     {
-        struct stat st{};
+        struct stat st {};
         return lstat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     }
     static void MakeSocket(const std::string& name)
@@ -123,7 +122,7 @@ protected:
     }
     static mode_t ModeOf(const std::string& name)
     {
-        struct stat st{};
+        struct stat st {};
         return stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
@@ -170,7 +169,8 @@ TEST_F(PlatformFiles, ExistingNamesMatchIgnoringCaseAndNewOnesKeepTheirSpelling)
         ASSERT_EQ(CreateForWriting(f, name), 0) << name;
         ASSERT_EQ(CloseFile(f), 0);
     }
-    EXPECT_EQ(HostNames(), (std::set<std::string>{"readme.txt", "MixedCase.Zlt", "a very long name.ansi", "odd\\name:x"}));
+    EXPECT_EQ(HostNames(),
+              (std::set<std::string>{"readme.txt", "MixedCase.Zlt", "a very long name.ansi", "odd\\name:x"}));
 }
 
 TEST_F(PlatformFiles, ExactSpellingWinsOverAnotherCase)
@@ -233,9 +233,9 @@ TEST_F(PlatformFiles, RunningOutOfDescriptorsIsTooManyOpenFiles)
     if (child == 0) {
         rlimit limit{16, 16};
         setrlimit(RLIMIT_NOFILE, &limit);
-        static DosFile files[32];
+        static DosFile Files[32];
         int e = 0;
-        for (DosFile& f : files)
+        for (DosFile& f : Files)
             if ((e = OpenForReading(f, "a.txt")) != 0) break;
         _exit(e);
     }
@@ -285,13 +285,10 @@ TEST_F(PlatformFiles, WritingStaysOnRegularFilesDirectlyHere)
     const std::set<std::string> before = HostNames();
 
     const WriteCase cases[] = {
-        {"X.ZLT", 5, 5},           {"Y.ZLT", 5, 5},  // a link, matched ignoring case
-        {"dangling.zlt", 5, 5},    {"NULL.ZLT", 5, 5},
-        {"LOOP.ZLT", 5, 5},        {"FIFO.ZLT", 5, 5},
-        {"socket.zlt", 5, 5},      {"SUBDIR", 5, 5},
-        {"elsewhere/target", 5, 5}, {"elsewhere/new.zlt", 5, 5},
-        {"../up.zlt", 5, 5},       {"/dev/full", 5, 5},
-        {"/dev/null", 5, 5},       {"nodir/new.zlt", 3, 3},
+        {"X.ZLT", 5, 5},        {"Y.ZLT", 5, 5},  // a link, matched ignoring case
+        {"dangling.zlt", 5, 5}, {"NULL.ZLT", 5, 5},  {"LOOP.ZLT", 5, 5},         {"FIFO.ZLT", 5, 5},
+        {"socket.zlt", 5, 5},   {"SUBDIR", 5, 5},    {"elsewhere/target", 5, 5}, {"elsewhere/new.zlt", 5, 5},
+        {"../up.zlt", 5, 5},    {"/dev/full", 5, 5}, {"/dev/null", 5, 5},        {"nodir/new.zlt", 3, 3},
     };
     for (const WriteCase& c : cases) {
         std::string name = c.Name;
@@ -486,7 +483,9 @@ TEST_F(PlatformFiles, ByteReadsSeeEveryByteAndThePhysicalEnd)
 
 TEST_F(PlatformFiles, LineReadsStopAtCrAndCtrlZEndsTheFile)
 {
-    Put("list.lst", "NEWS.NFO    first\r\nshort\r\nlf\nonly\r\r\nlast\x1a" "after\r\n");
+    Put("list.lst",
+        "NEWS.NFO    first\r\nshort\r\nlf\nonly\r\r\nlast\x1a"
+        "after\r\n");
     DosFile f;
     ASSERT_EQ(OpenForReading(f, "LIST.LST"), 0);
     std::string s;
@@ -504,7 +503,7 @@ TEST_F(PlatformFiles, LineReadsStopAtCrAndCtrlZEndsTheFile)
     EXPECT_EQ(s, "sho");
     ASSERT_EQ(SkipRestOfLine(f), 0);  // past "rt" and CR LF
     ASSERT_EQ(ReadLineChars(f, 20, s), 0);
-    EXPECT_EQ(s, "lf\nonly");  // a bare LF is no line end
+    EXPECT_EQ(s, "lf\nonly");         // a bare LF is no line end
     ASSERT_EQ(SkipRestOfLine(f), 0);  // the CR, but the next byte is another CR
     ASSERT_EQ(AtEndOfLine(f, eol), 0);
     EXPECT_TRUE(eol);
@@ -586,14 +585,14 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
 
 TEST_F(PlatformFiles, SearchGivesUpperCaseNamesAndAliasesThatOpenAgain)
 {
-    for (std::string name : {"news.nfo", "B.NFO", "Art.Ans", "longfilename1.nfo", "longfilename2.nfo",
-                             "longfi.x.nfo", "two.dots.nfo", "my file.nfo", "caf\xc3\xa9.nfo", ".hidden.nfo",
-                             "toolong.nfox", "plus+sign.nfo", "noext"})
+    for (std::string name :
+         {"news.nfo", "B.NFO", "Art.Ans", "longfilename1.nfo", "longfilename2.nfo", "longfi.x.nfo", "two.dots.nfo",
+          "my file.nfo", "caf\xc3\xa9.nfo", ".hidden.nfo", "toolong.nfox", "plus+sign.nfo", "noext"})
         Put(name, name);
     auto all = Search("*.*", 63);
     std::vector<std::string> names = Names(all);
-    std::vector<std::string> expected = {"ART.ANS",  "B.NFO",     "HIDDEN~1.NFO", "CAF~1.NFO",  "LONGFI~1.NFO",
-                                         "LONGFI~2.NFO", "LONGFI~3.NFO", "MYFILE~1.NFO", "NEWS.NFO", "NOEXT",
+    std::vector<std::string> expected = {"ART.ANS",      "B.NFO",        "HIDDEN~1.NFO", "CAF~1.NFO", "LONGFI~1.NFO",
+                                         "LONGFI~2.NFO", "LONGFI~3.NFO", "MYFILE~1.NFO", "NEWS.NFO",  "NOEXT",
                                          "PLUSSI~1.NFO", "TOOLON~1.NFO", "TWODOT~1.NFO"};
     // Sorted by host name: ".hidden.nfo" "Art.Ans" "B.NFO" "caf..." "longfi.x.nfo" "longfilename1.nfo" ...
     std::vector<std::string> sortedNames = names, sortedExpected = expected;

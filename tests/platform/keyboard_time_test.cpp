@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
-#include "platform/headless/headless.h"
 #include "platform/backend/keys.h"
-#include "platform/pc/pc.h"
+#include "platform/headless/headless.h"
 #include "platform/headless/testing.h"
+#include "platform/pc/pc.h"
 
 namespace {
 
@@ -173,8 +173,7 @@ TEST(PlatformHeadless, TightPollLoopHitsTheTimeLimit)
     HeadlessOptions options;
     options.TimeLimitMicroseconds = 2'000'000;
     auto r = RunHeadless(options, [] {
-        while (!KeyPressed()) {
-        }
+        while (!KeyPressed()) {}
     });
     EXPECT_TRUE(r.Failed);
     EXPECT_NE(r.FailureMessage.find("time limit"), std::string::npos) << r.FailureMessage;

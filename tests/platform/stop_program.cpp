@@ -10,10 +10,7 @@
 
 namespace {
 
-void SayStopped()
-{
-    std::fputs("exit procedure ran\n", stderr);
-}
+void SayStopped() { std::fputs("exit procedure ran\n", stderr); }
 
 }  // namespace
 

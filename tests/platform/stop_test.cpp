@@ -1,17 +1,16 @@
 // The ways a program ends, seen from outside: exit code, standard output and error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -155,8 +154,8 @@ TEST(PlatformStop, UsedUpScriptEndsWith124AndAMessage)
 TEST(PlatformStop, SignalsEndTheProgramAsTheirDefaultActionWould)
 {
     // Those that terminate: the exit procedures run, exit code 128 + n.
-    std::vector<int> terminating = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM,
-                                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT};
+    std::vector<int> terminating = {SIGINT,    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,  SIGALRM,
+                                    SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) terminating.push_back(s);
     for (int s : terminating) {
         Outcome o = RunProgram("", "signal " + std::to_string(s));

@@ -28,8 +28,8 @@ std::uint32_t Rgb(const VTermColor& c)
 bool DropFromEnvironment(std::string_view entry)
 {
     std::string_view name = entry.substr(0, entry.find('='));
-    return name == "TERM" || name == "COLORTERM" || name == "LANG" || name == "LANGUAGE" ||
-           name.starts_with("LC_") || name == "ZOLTA_BACKEND";
+    return name == "TERM" || name == "COLORTERM" || name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_") ||
+           name == "ZOLTA_BACKEND";
 }
 
 void SetEntry(std::vector<std::string>& env, const std::string& entry)
@@ -174,9 +174,9 @@ struct PtyTerminal::State {
     }
 };
 
-PtyTerminal::PtyTerminal(const PtyOptions& options) : state_(std::make_unique<State>())
+PtyTerminal::PtyTerminal(const PtyOptions& options) : State_(std::make_unique<State>())
 {
-    State& s = *state_;
+    State& s = *State_;
     s.Options = options;
 
     s.Master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -195,12 +195,12 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : state_(std::make_unique<St
     vterm_output_set_callback(s.Term, &State::OutputCallback, &s);
     s.Screen = vterm_obtain_screen(s.Term);
     s.TermState = vterm_obtain_state(s.Term);
-    static const VTermScreenCallbacks screenCallbacks = {
+    static const VTermScreenCallbacks ScreenCallbacks = {
         nullptr, nullptr, nullptr, &State::OnTermProp, &State::OnBell, nullptr, &State::OnPushLine, nullptr,
     };
-    vterm_screen_set_callbacks(s.Screen, &screenCallbacks, &s);
-    static const VTermParserCallbacks fallbacks = {nullptr, nullptr, nullptr, &State::OnCsi, nullptr, nullptr, nullptr};
-    vterm_screen_set_unrecognised_fallbacks(s.Screen, &fallbacks, &s);
+    vterm_screen_set_callbacks(s.Screen, &ScreenCallbacks, &s);
+    static const VTermParserCallbacks Fallbacks = {nullptr, nullptr, nullptr, &State::OnCsi, nullptr, nullptr, nullptr};
+    vterm_screen_set_unrecognised_fallbacks(s.Screen, &Fallbacks, &s);
     vterm_screen_enable_altscreen(s.Screen, 1);
     vterm_screen_reset(s.Screen, 1);
     VTermColor fg, bg;
@@ -262,44 +262,43 @@ PtyTerminal::PtyTerminal(const PtyOptions& options) : state_(std::make_unique<St
 
 PtyTerminal::~PtyTerminal()
 {
-    State& s = *state_;
+    State& s = *State_;
     if (s.Pid > 0 && !s.Status) {
         ::kill(s.Pid, SIGKILL);
         int status = 0;
-        while (::waitpid(s.Pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(s.Pid, &status, 0) < 0 && errno == EINTR) {}
     }
     if (s.Master >= 0) ::close(s.Master);
     if (s.Slave >= 0) ::close(s.Slave);
     if (s.Term) vterm_free(s.Term);
 }
 
-void PtyTerminal::Type(std::string_view bytes) { state_->WriteMaster(bytes.data(), bytes.size()); }
+void PtyTerminal::Type(std::string_view bytes) { State_->WriteMaster(bytes.data(), bytes.size()); }
 
-void PtyTerminal::Pump(std::chrono::milliseconds timeout) { state_->ReadAvailable(static_cast<int>(timeout.count())); }
+void PtyTerminal::Pump(std::chrono::milliseconds timeout) { State_->ReadAvailable(static_cast<int>(timeout.count())); }
 
 void PtyTerminal::FeedTerminal(std::string_view bytes)
 {
-    vterm_input_write(state_->Term, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(state_->Screen);
+    vterm_input_write(State_->Term, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(State_->Screen);
 }
 
 bool PtyTerminal::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     auto end = Clock::now() + timeout;
     for (;;) {
-        state_->ReadAvailable(0);
+        State_->ReadAvailable(0);
         if (condition()) return true;
         auto now = Clock::now();
         if (now >= end) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-        if (state_->Eof) {
+        if (State_->Eof) {
             // Nothing more can arrive from the program; still let the clock run for conditions
             // that look at other things (its exit).
             ::usleep(2000);
             continue;
         }
-        state_->ReadAvailable(static_cast<int>(left < 20 ? left + 1 : 20));
+        State_->ReadAvailable(static_cast<int>(left < 20 ? left + 1 : 20));
     }
 }
 
@@ -316,14 +315,14 @@ bool PtyTerminal::WaitForText(std::string_view text, int row, std::chrono::milli
 int PtyTerminal::Columns() const
 {
     int rows = 0, cols = 0;
-    vterm_get_size(state_->Term, &rows, &cols);
+    vterm_get_size(State_->Term, &rows, &cols);
     return cols;
 }
 
 int PtyTerminal::Rows() const
 {
     int rows = 0, cols = 0;
-    vterm_get_size(state_->Term, &rows, &cols);
+    vterm_get_size(State_->Term, &rows, &cols);
     return rows;
 }
 
@@ -332,7 +331,7 @@ Cell PtyTerminal::CellAt(int column, int row) const
     Cell out;
     VTermScreenCell cell;
     VTermPos pos{row - 1, column - 1};
-    if (!vterm_screen_get_cell(state_->Screen, pos, &cell)) return out;
+    if (!vterm_screen_get_cell(State_->Screen, pos, &cell)) return out;
     out.Glyph = cell.chars[0] ? cell.chars[0] : U' ';
     auto index = [](const VTermColor& c, bool isDefault) {
         if (isDefault) return -2;
@@ -341,8 +340,8 @@ Cell PtyTerminal::CellAt(int column, int row) const
     out.ForegroundIndex = index(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
     out.BackgroundIndex = index(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
     VTermColor fg = cell.fg, bg = cell.bg;
-    vterm_screen_convert_color_to_rgb(state_->Screen, &fg);
-    vterm_screen_convert_color_to_rgb(state_->Screen, &bg);
+    vterm_screen_convert_color_to_rgb(State_->Screen, &fg);
+    vterm_screen_convert_color_to_rgb(State_->Screen, &bg);
     out.Foreground = Rgb(fg);
     out.Background = Rgb(bg);
     out.Bold = cell.attrs.bold;
@@ -367,61 +366,61 @@ std::string PtyTerminal::ScreenText() const
     return s;
 }
 
-const std::vector<std::string>& PtyTerminal::Scrollback() const { return state_->Scrollback; }
+const std::vector<std::string>& PtyTerminal::Scrollback() const { return State_->Scrollback; }
 
 int PtyTerminal::CursorColumn() const
 {
     VTermPos pos;
-    vterm_state_get_cursorpos(state_->TermState, &pos);
+    vterm_state_get_cursorpos(State_->TermState, &pos);
     return pos.col + 1;
 }
 
 int PtyTerminal::CursorRow() const
 {
     VTermPos pos;
-    vterm_state_get_cursorpos(state_->TermState, &pos);
+    vterm_state_get_cursorpos(State_->TermState, &pos);
     return pos.row + 1;
 }
 
-bool PtyTerminal::CursorVisible() const { return state_->CursorVisible; }
+bool PtyTerminal::CursorVisible() const { return State_->CursorVisible; }
 
 CursorShape PtyTerminal::Shape() const
 {
-    switch (state_->CursorShapeValue) {
+    switch (State_->CursorShapeValue) {
     case VTERM_PROP_CURSORSHAPE_UNDERLINE: return CursorShape::Underline;
     case VTERM_PROP_CURSORSHAPE_BAR_LEFT: return CursorShape::Bar;
     default: return CursorShape::Block;
     }
 }
 
-bool PtyTerminal::CursorBlinking() const { return state_->CursorBlink; }
-bool PtyTerminal::AlternateScreen() const { return state_->AltScreen; }
-std::string PtyTerminal::Title() const { return state_->Title; }
-int PtyTerminal::Bells() const { return state_->Bells; }
-const std::string& PtyTerminal::Output() const { return state_->Output; }
-const std::vector<ResizeRequest>& PtyTerminal::ResizeRequests() const { return state_->Resizes; }
+bool PtyTerminal::CursorBlinking() const { return State_->CursorBlink; }
+bool PtyTerminal::AlternateScreen() const { return State_->AltScreen; }
+std::string PtyTerminal::Title() const { return State_->Title; }
+int PtyTerminal::Bells() const { return State_->Bells; }
+const std::string& PtyTerminal::Output() const { return State_->Output; }
+const std::vector<ResizeRequest>& PtyTerminal::ResizeRequests() const { return State_->Resizes; }
 
-void PtyTerminal::Resize(int columns, int rows) { state_->ApplySize(rows, columns); }
+void PtyTerminal::Resize(int columns, int rows) { State_->ApplySize(rows, columns); }
 
 termios PtyTerminal::Settings() const
 {
     termios t{};
-    ::tcgetattr(state_->Slave, &t);
+    ::tcgetattr(State_->Slave, &t);
     return t;
 }
 
-const termios& PtyTerminal::InitialSettings() const { return state_->Initial; }
+const termios& PtyTerminal::InitialSettings() const { return State_->Initial; }
 
-pid_t PtyTerminal::Pid() const { return state_->Pid; }
+pid_t PtyTerminal::Pid() const { return State_->Pid; }
 
 void PtyTerminal::SendSignal(int signal)
 {
-    if (state_->Pid > 0 && !state_->Status) ::kill(state_->Pid, signal);
+    if (State_->Pid > 0 && !State_->Status) ::kill(State_->Pid, signal);
 }
 
 bool PtyTerminal::Running()
 {
-    State& s = *state_;
+    State& s = *State_;
     if (s.Status) return false;
     int status = 0;
     pid_t r = ::waitpid(s.Pid, &status, WNOHANG);
@@ -440,7 +439,7 @@ bool PtyTerminal::Running()
 
 std::optional<ExitStatus> PtyTerminal::WaitForExit(std::chrono::milliseconds timeout)
 {
-    State& s = *state_;
+    State& s = *State_;
     auto end = Clock::now() + timeout;
     while (Running()) {
         if (Clock::now() >= end) return std::nullopt;
@@ -463,17 +462,17 @@ std::string XtermKey(std::string_view name)
     static const struct {
         const char* Name;
         const char* Bytes;
-    } keys[] = {
-        {"Up", "\x1b[A"},      {"Down", "\x1b[B"},     {"Right", "\x1b[C"},       {"Left", "\x1b[D"},
-        {"Home", "\x1b[H"},    {"End", "\x1b[F"},      {"PgUp", "\x1b[5~"},       {"PgDn", "\x1b[6~"},
-        {"Ins", "\x1b[2~"},    {"Del", "\x1b[3~"},     {"F1", "\x1bOP"},          {"F2", "\x1bOQ"},
-        {"F3", "\x1bOR"},      {"F4", "\x1bOS"},       {"F5", "\x1b[15~"},        {"F6", "\x1b[17~"},
-        {"F7", "\x1b[18~"},    {"F8", "\x1b[19~"},     {"F9", "\x1b[20~"},        {"F10", "\x1b[21~"},
-        {"F11", "\x1b[23~"},   {"F12", "\x1b[24~"},    {"Enter", "\r"},           {"Tab", "\t"},
-        {"ShiftTab", "\x1b[Z"}, {"Backspace", "\x7f"}, {"Esc", "\x1b"},           {"CtrlLeft", "\x1b[1;5D"},
+    } Keys[] = {
+        {"Up", "\x1b[A"},           {"Down", "\x1b[B"},    {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
+        {"Home", "\x1b[H"},         {"End", "\x1b[F"},     {"PgUp", "\x1b[5~"}, {"PgDn", "\x1b[6~"},
+        {"Ins", "\x1b[2~"},         {"Del", "\x1b[3~"},    {"F1", "\x1bOP"},    {"F2", "\x1bOQ"},
+        {"F3", "\x1bOR"},           {"F4", "\x1bOS"},      {"F5", "\x1b[15~"},  {"F6", "\x1b[17~"},
+        {"F7", "\x1b[18~"},         {"F8", "\x1b[19~"},    {"F9", "\x1b[20~"},  {"F10", "\x1b[21~"},
+        {"F11", "\x1b[23~"},        {"F12", "\x1b[24~"},   {"Enter", "\r"},     {"Tab", "\t"},
+        {"ShiftTab", "\x1b[Z"},     {"Backspace", "\x7f"}, {"Esc", "\x1b"},     {"CtrlLeft", "\x1b[1;5D"},
         {"CtrlRight", "\x1b[1;5C"},
     };
-    for (const auto& k : keys)
+    for (const auto& k : Keys)
         if (name == k.Name) return k.Bytes;
     throw std::invalid_argument("unknown key name: " + std::string(name));
 }

@@ -24,7 +24,7 @@ struct PtyOptions {
     std::vector<std::string> Arguments;  // argv[1..]
     int Columns = 80;
     int Rows = 25;
-    std::string WorkingDirectory;        // empty: the test's own
+    std::string WorkingDirectory;  // empty: the test's own
     // The program inherits the test's environment without TERM, COLORTERM, LANG, LANGUAGE,
     // LC_* and ZOLTA_BACKEND, then gets TERM=xterm-256color and LC_ALL=C.UTF-8, then these
     // entries in order: "NAME=value" sets a variable, "NAME" alone removes it.
@@ -42,7 +42,7 @@ struct PtyOptions {
 enum class CursorShape { Block, Underline, Bar };
 
 struct Cell {
-    char32_t Glyph = U' ';     // the cell's character (a space for an empty cell)
+    char32_t Glyph = U' ';  // the cell's character (a space for an empty cell)
     // 0xRRGGBB as set by the program (palette indexes resolved, bold black-to-dark-grey as
     // the Linux console does); Reverse says whether the terminal swaps them.
     std::uint32_t Foreground = 0;
@@ -115,8 +115,8 @@ public:
     CursorShape Shape() const;
     bool CursorBlinking() const;
     bool AlternateScreen() const;
-    std::string Title() const;   // set through OSC 0/2
-    int Bells() const;           // BEL bytes the terminal acted on
+    std::string Title() const;  // set through OSC 0/2
+    int Bells() const;          // BEL bytes the terminal acted on
     // Every byte the program wrote to the terminal, in order.
     const std::string& Output() const;
     const std::vector<ResizeRequest>& ResizeRequests() const;
@@ -138,7 +138,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> State_;
 };
 
 // Byte sequences that an xterm-like terminal sends for named keys: "Up", "Down", "Left",

@@ -4,12 +4,12 @@
 // Include in exactly one source file of a program: it defines the allocation functions.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-
-#include <unistd.h>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -62,10 +62,7 @@ inline void RefuseAllocations()
 
 extern "C" {
 
-void* malloc(std::size_t size) noexcept
-{
-    return refusing_allocator::Refuse() ? nullptr : __libc_malloc(size);
-}
+void* malloc(std::size_t size) noexcept { return refusing_allocator::Refuse() ? nullptr : __libc_malloc(size); }
 
 void* calloc(std::size_t count, std::size_t size) noexcept
 {
@@ -77,10 +74,7 @@ void* realloc(void* block, std::size_t size) noexcept
     return refusing_allocator::Refuse() ? nullptr : __libc_realloc(block, size);
 }
 
-void free(void* block) noexcept
-{
-    __libc_free(block);
-}
+void free(void* block) noexcept { __libc_free(block); }
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept
 {

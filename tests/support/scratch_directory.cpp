@@ -51,12 +51,6 @@ std::string ScratchDirectory::Read(const std::string& name) const
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void ScratchDirectory::MakeDirectory(const std::string& name) const
-{
-    std::filesystem::create_directory(Path_ / name);
-}
+void ScratchDirectory::MakeDirectory(const std::string& name) const { std::filesystem::create_directory(Path_ / name); }
 
-void ScratchDirectory::Remove(const std::string& name) const
-{
-    std::filesystem::remove(Path_ / name);
-}
+void ScratchDirectory::Remove(const std::string& name) const { std::filesystem::remove(Path_ / name); }

@@ -2,11 +2,11 @@
 // its lifetime, removed with everything in it afterwards.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <cstdint>
 
 class ScratchDirectory {
 public:

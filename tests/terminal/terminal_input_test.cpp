@@ -1,11 +1,11 @@
 // Key decoding of the terminal backend: the sequences of the terminals we support, the Esc
 // wait, order, and the answers to the backend's own queries.
+#include "platform/terminal/terminal_input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/terminal/terminal_input.h"
 
 using terminal::EscWaitMicroseconds;
 using terminal::KeyDecoder;
@@ -65,8 +65,16 @@ TEST(TerminalInput, SequencesOfEachTerminalBecomeDosKeys)
         {"xterm-256color", "keypad 5", "\x1b[E", {0, 76}},
         {"xterm-256color", "keypad Enter app", "\x1bOM", {13}},
         {"xterm-256color", "keypad 7 app", "\x1bOw", {'7'}},
-        {"xterm-256color", "Alt+f", "\x1b" "f", {0, 33}},
-        {"xterm-256color", "Alt+3", "\x1b" "3", {0, 122}},
+        {"xterm-256color",
+         "Alt+f",
+         "\x1b"
+         "f",
+         {0, 33}},
+        {"xterm-256color",
+         "Alt+3",
+         "\x1b"
+         "3",
+         {0, 122}},
         {"xterm-256color", "Enter", "\r", {13}},
         {"xterm-256color", "Ctrl+J", "\n", {10}},
         {"xterm-256color", "Tab", "\t", {9}},

@@ -1,6 +1,8 @@
 // Drawing of the terminal backend: whatever sequence of frames is drawn, a terminal (libvterm)
 // ends up showing exactly the emulated screen, with few bytes and no control byte of the
 // screen's own.
+#include "platform/terminal/terminal_output.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/backend/tables.h"
-#include "platform/terminal/terminal_output.h"
 
 using namespace terminal;
 
@@ -24,10 +25,7 @@ struct Screen {
     std::vector<std::uint8_t> Cells = std::vector<std::uint8_t>(80 * 50 * 2, 0);
     int Rows = 25;
 
-    Screen()
-    {
-        Fill(' ', 7);
-    }
+    Screen() { Fill(' ', 7); }
     void Fill(std::uint8_t ch, std::uint8_t attribute)
     {
         for (std::size_t i = 0; i < Cells.size(); i += 2) {
@@ -136,14 +134,17 @@ TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
             int kind = any(4);
             if (kind == 0) {  // a few scattered cells
                 for (int i = 0; i < 1 + any(6); ++i)
-                    s.Set(1 + any(80), 1 + any(25), static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(128)));
+                    s.Set(1 + any(80), 1 + any(25), static_cast<std::uint8_t>(any(256)),
+                          static_cast<std::uint8_t>(any(128)));
             } else if (kind == 1) {  // a run along a row, some cells the same as before
                 int row = 1 + any(25), from = 1 + any(80), attribute = any(128);
                 for (int c = from; c <= 80 && c < from + any(30); ++c)
-                    if (any(3)) s.Set(c, row, static_cast<std::uint8_t>('A' + any(26)), static_cast<std::uint8_t>(attribute));
+                    if (any(3))
+                        s.Set(c, row, static_cast<std::uint8_t>('A' + any(26)), static_cast<std::uint8_t>(attribute));
             } else if (kind == 2) {  // the whole screen slides one column
                 for (int r = 1; r <= 25; ++r)
-                    for (int c = 80; c > 1; --c) s.Set(c, r, s.Cells[CellOffset(c - 1, r)], s.Cells[CellOffset(c - 1, r) + 1]);
+                    for (int c = 80; c > 1; --c)
+                        s.Set(c, r, s.Cells[CellOffset(c - 1, r)], s.Cells[CellOffset(c - 1, r) + 1]);
             } else {
                 s.Set(80, 25, static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(128)));
             }
@@ -186,8 +187,12 @@ TEST(TerminalOutput, NoByteOfScreenMemoryReachesTheTerminalAsAControl)
             Screen s;
             for (int c = 0; c < 256; ++c)
                 for (int a : {0x07, 0x8F, 0x70})
-                    s.Set(c % 80 + 1, c / 80 + 1 + (a == 0x07 ? 0 : a == 0x8F ? 5 : 10), static_cast<std::uint8_t>(c),
-                          static_cast<std::uint8_t>(a));
+                    s.Set(c % 80 + 1,
+                          c / 80 + 1 +
+                              (a == 0x07   ? 0
+                               : a == 0x8F ? 5
+                                           : 10),
+                          static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a));
             std::string out = h.Draw(s.AsFrame());
             for (std::size_t i = 0; i < out.size(); ++i) {
                 unsigned char b = static_cast<unsigned char>(out[i]);
@@ -255,8 +260,8 @@ TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
         {0x70, true, true, {'x', 0, 7, false}},    // reverse
         {0x00, true, true, {' ', 0, 0, false}},    // hidden
         {0x88, true, true, {' ', 0, 0, false}},
-        {0x87, true, false, {' ', 0, 0, false}},   // blinking normal, hidden half
-        {0x47, true, true, {'x', 7, 0, false}},    // other backgrounds are black
+        {0x87, true, false, {' ', 0, 0, false}},  // blinking normal, hidden half
+        {0x47, true, true, {'x', 7, 0, false}},   // other backgrounds are black
     };
     for (const Case& c : cases) {
         CellLook got = LookOf('x', c.Attribute, c.Mono, c.BlinkOn);

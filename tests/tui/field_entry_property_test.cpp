@@ -23,9 +23,9 @@ constexpr TextAttribute BackdropAttribute = 0x5A;
 
 std::string RandomText(std::mt19937& rng, int maxLength)
 {
-    static const std::string letters = "ab  cd efg hi jk";
+    static const std::string Letters = "ab  cd efg hi jk";
     std::string text(std::uniform_int_distribution<int>(0, maxLength)(rng), ' ');
-    for (char& c : text) c = letters[rng() % letters.size()];
+    for (char& c : text) c = Letters[rng() % Letters.size()];
     return text;
 }
 
@@ -45,22 +45,22 @@ void TypeExtended(std::vector<ScriptedKey>& keys, std::uint8_t scanCode)
 std::vector<ScriptedKey> RandomKeys(std::mt19937& rng, int count)
 {
     // Extended keys by scan code: the editor's own, and some it doesn't know.
-    static const std::vector<std::uint8_t> extended = {71, 72, 75, 77, 79, 80, 82, 83, 115, 116, 59, 15, 119, 141};
-    static const std::vector<std::uint8_t> control = {8, 8, 5, 23, 23, 9, 13, 1, 31};
-    static const std::vector<std::uint8_t> exits = {68, 73, 81, 27};
+    static const std::vector<std::uint8_t> Extended = {71, 72, 75, 77, 79, 80, 82, 83, 115, 116, 59, 15, 119, 141};
+    static const std::vector<std::uint8_t> Control = {8, 8, 5, 23, 23, 9, 13, 1, 31};
+    static const std::vector<std::uint8_t> Exits = {68, 73, 81, 27};
     std::vector<ScriptedKey> keys;
     for (int i = 0; i < count; ++i) {
         int kind = static_cast<int>(rng() % 10);
         if (kind < 4)
             Type(keys, static_cast<std::uint8_t>(rng() % 3 == 0 ? ' ' : 'a' + rng() % 26));
         else if (kind < 7)
-            TypeExtended(keys, extended[rng() % extended.size()]);
+            TypeExtended(keys, Extended[rng() % Extended.size()]);
         else if (kind < 9)
-            Type(keys, control[rng() % control.size()]);
+            Type(keys, Control[rng() % Control.size()]);
         else
             Type(keys, static_cast<std::uint8_t>(127 + rng() % 97));  // 127 to 223
     }
-    std::uint8_t exit = exits[rng() % exits.size()];
+    std::uint8_t exit = Exits[rng() % Exits.size()];
     if (exit == 27)
         Type(keys, 27);
     else
@@ -133,8 +133,7 @@ TEST(TuiFieldEntryProperty, RandomKeyStreamsKeepFieldsAndScreenIntact)
         };
         auto inField = [&](const CursorState& cursor) {
             for (const RandomField& f : fields)
-                if (cursor.Row == f.Row && cursor.Column >= f.Column && cursor.Column < f.Column + f.Width)
-                    return true;
+                if (cursor.Row == f.Row && cursor.Column >= f.Column && cursor.Column < f.Column + f.Width) return true;
             return false;
         };
         std::vector<const RecordedFrame*> frames;

@@ -12,8 +12,8 @@ constexpr int FieldColumn = 10, FieldRow = 5, HelpRow = 20;
 
 struct EditOutcome {
     HeadlessResult Run;
-    std::string Value;  // the caller's variable after EditFields
-    std::string Cells;  // the field's cells as last drawn
+    std::string Value;       // the caller's variable after EditFields
+    std::string Cells;       // the field's cells as last drawn
     int CursorPosition = 0;  // the cursor's 1-based position in the field
     bool Insert = false;
     std::string ExitCode;
@@ -84,8 +84,7 @@ TEST(TuiFieldEntry, LineEditorKeys)
         {"WordLeft stops on a leading space", " ab cd", 10, "{Left}{CtrlLeft}", " ab cd", 1, true},
         {"WordLeft past a leading word", "x ab cd", 10, "{Left}{CtrlLeft}", "x ab cd", 3, true},
         {"WordRight from a word", "ab cd", 10, "{Home}{CtrlRight}", "ab cd", 4, true},
-        {"WordRight on a space moves one cell", "ab  cd", 10, "{Home}{Right}{Right}{CtrlRight}", "ab  cd", 4,
-         true},
+        {"WordRight on a space moves one cell", "ab  cd", 10, "{Home}{Right}{Right}{CtrlRight}", "ab  cd", 4, true},
         {"WordRight without a space stays", "abcdefghi", 10, "{Home}{CtrlRight}", "abcdefghi", 1, true},
         {"WordRight on the last cell stays", "abc", 10, Repeat("{Right}", 6) + "{CtrlRight}", "abc", 10, true},
         {"DeleteWord on the first letter", "abc def", 10, "{Home}\x17", "def", 1, true},
@@ -233,7 +232,9 @@ TEST(TuiFieldEntry, FieldMovesDoNotWrap)
         {"\rc{F10}", "one", "twoc", 2},
         {"\td{F10}", "one", "twod", 2},
         {"\r\re{F10}", "one", "twoe", 2},
-        {"\x01" "f{F10}", "one", "twof", 2},  // any other control key moves on
+        {"\x01"
+         "f{F10}",
+         "one", "twof", 2},  // any other control key moves on
         {"\r{Up}g{F10}", "oneg", "two", 1},
         // Shift+Tab is no key of the editor: the same field is entered again.
         {"{Down}{ShiftTab}h{F10}", "one", "twoh", 2},

@@ -69,18 +69,18 @@ TEST(TuiLightBarMenu, KeysChooseItems)
         {"\r", 1, 1},
         {"\r", 3, 3},
         {"{Down}\r", 1, 2},
-        {"{Up}\r", 1, 4},          // wraps to the last item
-        {"{Down}\r", 4, 1},        // and back to the first
+        {"{Up}\r", 1, 4},    // wraps to the last item
+        {"{Down}\r", 4, 1},  // and back to the first
         {"{Down}{Down}{Up}\r", 1, 2},
-        {"b", 1, 2},               // hot keys in either case
+        {"b", 1, 2},  // hot keys in either case
         {"C", 1, 3},
-        {"\x1b", 1, 4},            // ESC is the fourth item's hot key
-        {"p\r", 1, 2},             // H and P move the bar like Up and Down
+        {"\x1b", 1, 4},  // ESC is the fourth item's hot key
+        {"p\r", 1, 2},   // H and P move the bar like Up and Down
         {"P\r", 1, 2},
         {"h\r", 1, 4},
         {"H\r", 2, 1},
         {"xz1{Left}{F1}\r", 2, 2},  // keys of no meaning change nothing
-        {"{F11}", 2, 2},           // scan code 133 chooses like Enter
+        {"{F11}", 2, 2},            // scan code 133 chooses like Enter
     };
     for (const MenuCase& c : cases) {
         MenuOutcome outcome = RunMainMenu(c.Script, MainMenu(static_cast<std::uint8_t>(c.Selected)));
@@ -105,8 +105,8 @@ TEST(TuiLightBarMenu, Codes128To133ActAsCharactersAndAsScanCodes)
     EXPECT_EQ(characters.Chosen, 2);
 
     // Alt+0 (0, 129), Alt+9 (0, 128) and F11 (0, 133).
-    MenuOutcome scans = RunMainMenu(std::vector<ScriptedKey>{{0}, {129}, {0}, {129}, {0}, {129}, {0}, {128}, {0}, {133}},
-                                     MainMenu());
+    MenuOutcome scans =
+        RunMainMenu(std::vector<ScriptedKey>{{0}, {129}, {0}, {129}, {0}, {129}, {0}, {128}, {0}, {133}}, MainMenu());
     ASSERT_FALSE(scans.Run.Failed) << scans.Run.FailureMessage;
     EXPECT_EQ(scans.Chosen, 3);
 }
@@ -192,7 +192,7 @@ TEST(TuiLightBarMenu, TitleIsDrawnOnlyWhenAsked)
     EXPECT_EQ(screen.AttributeAt(5, 2), 0x1F);
     EXPECT_EQ(screen.Text(15, 40, 48), std::string(9, ' '));
     EXPECT_EQ(screen.Text(3, 5, 26), " Apply For Artist     ");
-    EXPECT_EQ(screen.AttributeAt(5, 4), 0x17);   // item colours, 7 on 1
+    EXPECT_EQ(screen.AttributeAt(5, 4), 0x17);    // item colours, 7 on 1
     EXPECT_EQ(screen.AttributeAt(40, 16), 0x4E);  // the bar, 14 on 4
     EXPECT_EQ(screen.ConsoleAttribute, 14);
 }

@@ -1,3 +1,5 @@
+#include "viewer/catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,9 +8,8 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/pc/ending_report.h"
 #include "platform/headless/testing.h"
-#include "viewer/catalog.h"
+#include "platform/pc/ending_report.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -43,44 +44,61 @@ std::vector<CatalogCase> Cases()
     return {
         {"names sort byte-wise, NFO and ANS interleaved",
          {{"B.NFO", "b"}, {"A.ANS", "a"}, {"A.NFO", "a"}, {"1.ANS", "1"}, {"ABC.NFO", ""}, {"AB.NFO", ""}},
-         {{"1.ANS", " ", " "}, {"A.ANS", " ", " "}, {"A.NFO", " ", " "}, {"AB.NFO", " ", " "},
-          {"ABC.NFO", " ", " "}, {"B.NFO", " ", " "}}},
+         {{"1.ANS", " ", " "},
+          {"A.ANS", " ", " "},
+          {"A.NFO", " ", " "},
+          {"AB.NFO", " ", " "},
+          {"ABC.NFO", " ", " "},
+          {"B.NFO", " ", " "}}},
         {"host names in lower case come back upper case; other extensions are ignored",
          {{"news.nfo", ""}, {"Art.ans", ""}, {"README.TXT", ""}, {"NFO", ""}},
          {{"ART.ANS", " ", " "}, {"NEWS.NFO", " ", " "}}},
         {"padded names match, lower-case names in the list file never do",
-         {{"NEWS.NFO", ""}, {"OTHER.NFO", ""},
+         {{"NEWS.NFO", ""},
+          {"OTHER.NFO", ""},
           {"ZOLTAVU.LST", Line("NEWS.NFO", "Fresh news", "from the boards") + Line("other.nfo", "lower", "case")}},
-         {{"NEWS.NFO", Pad20("Fresh news"), "from the boards"}, {"OTHER.NFO", " ", " "}}, true},
+         {{"NEWS.NFO", Pad20("Fresh news"), "from the boards"}, {"OTHER.NFO", " ", " "}},
+         true},
         {"short lines give short or empty descriptions",
-         {{"A.NFO", ""}, {"B.NFO", ""}, {"C.NFO", ""},
+         {{"A.NFO", ""},
+          {"B.NFO", ""},
+          {"C.NFO", ""},
           {"ZOLTAVU.LST", "A.NFO\r\nB.NFO       Short\r\nC.NFO       Exactly twenty chars\r\n"}},
-         {{"A.NFO", "", ""}, {"B.NFO", "Short", ""}, {"C.NFO", "Exactly twenty chars", ""}}, true},
+         {{"A.NFO", "", ""}, {"B.NFO", "Short", ""}, {"C.NFO", "Exactly twenty chars", ""}},
+         true},
         {"a 42-character second description keeps 38; columns from 75 on are ignored",
          {{"A.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "first", FortyTwo + "IGNORED")}},
-         {{"A.NFO", Pad20("first"), FortyTwo.substr(0, 38)}}, true},
+         {{"A.NFO", Pad20("first"), FortyTwo.substr(0, 38)}},
+         true},
         {"the first line for a name wins",
          {{"A.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "one", "first") + Line("A.NFO", "two", "second")}},
-         {{"A.NFO", Pad20("one"), "first"}}, true},
+         {{"A.NFO", Pad20("one"), "first"}},
+         true},
         {"a last line without CR LF is read",
          {{"A.NFO", ""}, {"B.ANS", ""}, {"ZOLTAVU.LST", Line("A.NFO", "a") + "B.ANS       last line  no line end"}},
-         {{"A.NFO", "a", ""}, {"B.ANS", "last line  no line e", "nd"}}, true},
+         {{"A.NFO", "a", ""}, {"B.ANS", "last line  no line e", "nd"}},
+         true},
         {"a Ctrl-Z ends the list file",
          {{"A.NFO", ""}, {"B.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "before") + "\x1a" + Line("B.NFO", "after")}},
-         {{"A.NFO", "before", ""}, {"B.NFO", " ", " "}}, true},
+         {{"A.NFO", "before", ""}, {"B.NFO", " ", " "}},
+         true},
         {"a list file ending in Ctrl-Z is read to its last line",
          {{"A.NFO", ""}, {"B.NFO", ""}, {"ZOLTAVU.LST", Line("A.NFO", "first") + Line("B.NFO", "last") + "\x1a"}},
-         {{"A.NFO", "first", ""}, {"B.NFO", "last", ""}}, true},
+         {{"A.NFO", "first", ""}, {"B.NFO", "last", ""}},
+         true},
         {"a name field must fill its 12 columns",
-         {{"A.NFO", ""}, {"ZOLTAVU.LST", "A.NFO      XToo early\r\n"}}, {{"A.NFO", " ", " "}}, true},
-        {"lines for files that are not there add nothing",
-         {{"ZOLTAVU.LST", Line("GONE.NFO", "gone")}}, {}, true},
+         {{"A.NFO", ""}, {"ZOLTAVU.LST", "A.NFO      XToo early\r\n"}},
+         {{"A.NFO", " ", " "}},
+         true},
+        {"lines for files that are not there add nothing", {{"ZOLTAVU.LST", Line("GONE.NFO", "gone")}}, {}, true},
         {"hidden files and directories named like art are catalogued",
          {{".secret.nfo", ""}, {"PACK.NFO", "", true}, {"SUB.ANS", "", true}, {"PLAIN.ANS", ""}},
          {{"PACK.NFO", " ", " "}, {"PLAIN.ANS", " ", " "}, {"SECRET~1.NFO", " ", " "}, {"SUB.ANS", " ", " "}}},
         {"an empty directory holds only the sentinels", {}, {}},
         {"a list file that is empty describes nothing",
-         {{"A.NFO", ""}, {"ZOLTAVU.LST", ""}}, {{"A.NFO", " ", " "}}, true},
+         {{"A.NFO", ""}, {"ZOLTAVU.LST", ""}},
+         {{"A.NFO", " ", " "}},
+         true},
     };
 }
 
@@ -120,7 +138,8 @@ TEST_P(ViewerCatalog, OrderAndDescriptions)
 INSTANTIATE_TEST_SUITE_P(Directories, ViewerCatalog, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CatalogCase>& info) {
                              std::string name;
-                             for (char c : info.param.Title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param.Title)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 
@@ -131,10 +150,10 @@ TEST(ViewerCatalogEntries, NamesOutsideTheSentinelsAreLeftOut)
     RunHeadless({}, [&] {
         InitCatalog();
         ok = InsertEntry("M.NFO", "m", "m");
-        low = InsertEntry(" LOW.NFO", "", "");           // below "!"
-        high = InsertEntry("\x80HIGH.NFO", "", "");      // a code-page character above "~"
-        tilde = InsertEntry("~~~~~~~~~~~~", "", "");     // equal to the tail sentinel
-        bang = InsertEntry("!!!!!!!!!!!!", "", "");      // equal to the head sentinel
+        low = InsertEntry(" LOW.NFO", "", "");        // below "!"
+        high = InsertEntry("\x80HIGH.NFO", "", "");   // a code-page character above "~"
+        tilde = InsertEntry("~~~~~~~~~~~~", "", "");  // equal to the tail sentinel
+        bang = InsertEntry("!!!!!!!!!!!!", "", "");   // equal to the head sentinel
         values = CatalogValues();
     });
     EXPECT_TRUE(ok);

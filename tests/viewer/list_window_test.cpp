@@ -1,3 +1,5 @@
+#include "viewer/list_window.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "platform/headless/headless.h"
 #include "viewer/catalog.h"
-#include "viewer/list_window.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -43,29 +44,57 @@ std::vector<MoveCase> MoveCases()
 {
     return {
         {"one file goes nowhere", 1, "dudU", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
-        {"five files stop at both ends", 5, "ddddduuuuuu",
-         {{1, 2, 5}, {1, 3, 5}, {1, 4, 5}, {1, 5, 5}, {1, 5, 5}, {1, 4, 5}, {1, 3, 5}, {1, 2, 5}, {1, 1, 5},
-          {1, 1, 5}, {1, 1, 5}}},
+        {"five files stop at both ends",
+         5,
+         "ddddduuuuuu",
+         {{1, 2, 5},
+          {1, 3, 5},
+          {1, 4, 5},
+          {1, 5, 5},
+          {1, 5, 5},
+          {1, 4, 5},
+          {1, 3, 5},
+          {1, 2, 5},
+          {1, 1, 5},
+          {1, 1, 5},
+          {1, 1, 5}}},
         {"twelve files fit the window", 12, "DUu", {{1, 1, 12}, {1, 1, 12}, {1, 1, 12}}},
-        {"thirteen files fill it exactly", 13, "DUuu" + std::string(13, 'd'), [] {
+        {"thirteen files fill it exactly", 13, "DUuu" + std::string(13, 'd'),
+         [] {
              std::vector<Window> after(4, {1, 1, 13});
              for (int selected = 2; selected <= 13; ++selected) after.push_back({1, selected, 13});
              after.push_back({1, 13, 13});
              return after;
          }()},
-        {"twenty files: page down and back keeps the row", 20, "ddDDU",
+        {"twenty files: page down and back keeps the row",
+         20,
+         "ddDDU",
          {{1, 2, 13}, {1, 3, 13}, {8, 10, 20}, {8, 10, 20}, {1, 3, 13}}},
-        {"twenty files: down past row 22 scrolls by one", 20, std::string(14, 'd') + "u", [] {
+        {"twenty files: down past row 22 scrolls by one", 20, std::string(14, 'd') + "u",
+         [] {
              std::vector<Window> after;
              for (int selected = 2; selected <= 13; ++selected) after.push_back({1, selected, 13});
              after.insert(after.end(), {{2, 14, 14}, {3, 15, 15}, {3, 14, 15}});
              return after;
          }()},
-        {"thirty files: a page moves window and selection by 13 entries, the last one less", 30, "dDDUU",
+        {"thirty files: a page moves window and selection by 13 entries, the last one less",
+         30,
+         "dDDUU",
          {{1, 2, 13}, {14, 15, 26}, {18, 19, 30}, {5, 6, 17}, {1, 2, 13}}},
-        {"twenty files: page moves stop at the ends, even with the selection elsewhere", 20, "dDdDDuuuuUU",
-         {{1, 2, 13}, {8, 9, 20}, {8, 10, 20}, {8, 10, 20}, {8, 10, 20}, {8, 9, 20}, {8, 8, 20}, {7, 7, 19},
-          {6, 6, 18}, {1, 1, 13}, {1, 1, 13}}},
+        {"twenty files: page moves stop at the ends, even with the selection elsewhere",
+         20,
+         "dDdDDuuuuUU",
+         {{1, 2, 13},
+          {8, 9, 20},
+          {8, 10, 20},
+          {8, 10, 20},
+          {8, 10, 20},
+          {8, 9, 20},
+          {8, 8, 20},
+          {7, 7, 19},
+          {6, 6, 18},
+          {1, 1, 13},
+          {1, 1, 13}}},
     };
 }
 
@@ -97,7 +126,8 @@ TEST_P(ViewerWindowMoves, FollowTheTable)
 INSTANTIATE_TEST_SUITE_P(Catalogues, ViewerWindowMoves, ::testing::ValuesIn(MoveCases()),
                          [](const ::testing::TestParamInfo<MoveCase>& info) {
                              std::string name;
-                             for (char c : info.param.Title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param.Title)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 
@@ -116,8 +146,7 @@ TEST(ViewerDrawList, NamesDescriptionsHighlightAndBlankRows)
     directory.Write("BBS.ANS", "");
     directory.Write("ZED.NFO", "");
     directory.Write("ZOLTAVU.LST", std::string("INFO.NFO    IBM PC info") + std::string(9, ' ') +
-                                       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF\r\n" +
-                                       "BBS.ANS     Board ad\r\n");
+                                       "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF\r\n" + "BBS.ANS     Board ad\r\n");
     RunHeadless({}, [] {
         BuildCatalog();
         ListScreen = LogoScreen;
@@ -156,7 +185,8 @@ TEST(ViewerDrawList, NamesDescriptionsHighlightAndBlankRows)
     for (int row = 13; row <= 22; ++row) {
         EXPECT_EQ(CellText(2, row, 14), std::string(14, ' ')) << "row " << row;
         for (int column = 2; column <= 15; ++column) EXPECT_EQ(AttributeAt(column, row), 15);
-        EXPECT_EQ(0, std::memcmp(&ListScreen.Bytes[CellOffset(16, row)], &LogoScreen.Bytes[CellOffset(16, row)], 65 * 2));
+        EXPECT_EQ(0,
+                  std::memcmp(&ListScreen.Bytes[CellOffset(16, row)], &LogoScreen.Bytes[CellOffset(16, row)], 65 * 2));
     }
     // Outside the window nothing changed.
     EXPECT_EQ(0, std::memcmp(ListScreen.Bytes.data(), LogoScreen.Bytes.data(), CellOffset(1, 10)));

@@ -1,3 +1,5 @@
+#include "viewer/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,11 +10,10 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "platform/pc/ending_report.h"
 #include "platform/headless/testing.h"
+#include "platform/pc/ending_report.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
-#include "viewer/main_loop.h"
 #include "viewer_test_support.h"
 
 namespace {
@@ -65,8 +66,8 @@ struct ViewerRunOutcome {
     }
 };
 
-ViewerRunOutcome RunViewerWith(std::vector<ScriptedKey> keys, HeadlessOptions options = {},
-                  const std::function<void()>& before = [] {})
+ViewerRunOutcome RunViewerWith(
+    std::vector<ScriptedKey> keys, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
 {
     options.Keys = std::move(keys);
     if (options.StartScreen.empty()) options.StartScreen = UserScreen();
@@ -76,7 +77,8 @@ ViewerRunOutcome RunViewerWith(std::vector<ScriptedKey> keys, HeadlessOptions op
     })};
 }
 
-ViewerRunOutcome RunViewerWith(const std::string& script, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
+ViewerRunOutcome RunViewerWith(
+    const std::string& script, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
 {
     return RunViewerWith(ParseKeyScript(script), std::move(options), before);
 }
@@ -116,7 +118,8 @@ TEST(ViewerRun, AnEmptyDirectorySlidesTheListInAndOutWithoutReadingKeys)
 TEST(ViewerRun, BrowsingMovesTheHighlightAndEscRestoresTheUsersScreen)
 {
     ScratchDirectory directory;
-    for (int i = 1; i <= 20; ++i) directory.Write("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".NFO", "");
+    for (int i = 1; i <= 20; ++i)
+        directory.Write("F" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".NFO", "");
     HeadlessOptions options;
     options.StartColumn = 33, options.StartRow = 7;
     ViewerRunOutcome run = RunViewerWith("{Down}{Down}{PgDn}{PgUp}{Up}{Up}{Up}\e", options);
@@ -281,8 +284,8 @@ TEST(ViewerRun, AFullCatalogueOf65535EntriesBrowsesToItsLastEntry)
 {
     std::error_code error;
     const std::filesystem::path memory = "/dev/shm";
-    ScratchDirectory directory("zoltavu-test", std::filesystem::is_directory(memory, error) ? memory
-                                                                                            : std::filesystem::temp_directory_path());
+    ScratchDirectory directory(
+        "zoltavu-test", std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path());
     // One file more than the catalogue holds. Host names sort capitals first, so names of B and a
     // reach the catalogue in falling groups (BBBB first, AAAA last), which keeps the sorted
     // insertion short; within a group the numbers rise.

@@ -1,3 +1,5 @@
+#include "viewer/transitions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "platform/headless/headless.h"
 #include "viewer/screen.h"
-#include "viewer/transitions.h"
 
 namespace {
 
@@ -43,10 +44,22 @@ struct EffectCase {
 };
 
 const EffectCase Effects[] = {
-    {"FromTop", SlideInFromTop, 25, [](int x, int y, int s) { return Source{y <= s, x, y + 25 - s}; }},
-    {"FromBottom", SlideInFromBottom, 25, [](int x, int y, int s) { return Source{y >= 26 - s, x, y - 25 + s}; }},
-    {"FromLeft", SlideInFromLeft, 80, [](int x, int y, int s) { return Source{x <= s, x + 80 - s, y}; }},
-    {"FromRight", SlideInFromRight, 80, [](int x, int y, int s) { return Source{x >= 81 - s, x - 80 + s, y}; }},
+    {"FromTop", SlideInFromTop, 25,
+     [](int x, int y, int s) {
+         return Source{y <= s, x, y + 25 - s};
+     }},
+    {"FromBottom", SlideInFromBottom, 25,
+     [](int x, int y, int s) {
+         return Source{y >= 26 - s, x, y - 25 + s};
+     }},
+    {"FromLeft", SlideInFromLeft, 80,
+     [](int x, int y, int s) {
+         return Source{x <= s, x + 80 - s, y};
+     }},
+    {"FromRight", SlideInFromRight, 80,
+     [](int x, int y, int s) {
+         return Source{x >= 81 - s, x - 80 + s, y};
+     }},
 };
 
 void PrintTo(const EffectCase& effect, std::ostream* os) { *os << effect.Name; }
@@ -104,7 +117,8 @@ Shown RunEffect(const EffectCase& effect, const ScreenImage& old, const ScreenIm
     // The end of a run may present the final state once more; otherwise it is the last screen.
     const auto steps = static_cast<std::size_t>(effect.Steps);
     if (shown.Screens.size() == steps)
-        shown.Screens.push_back(std::vector<std::uint8_t>(result.Final.Screen.begin(), result.Final.Screen.begin() + 4000));
+        shown.Screens.push_back(
+            std::vector<std::uint8_t>(result.Final.Screen.begin(), result.Final.Screen.begin() + 4000));
     else
         EXPECT_TRUE(std::equal(shown.Screens.back().begin(), shown.Screens.back().end(), result.Final.Screen.begin()));
     // The frames presented at the retraces of the steps follow each other without a gap.

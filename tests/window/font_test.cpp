@@ -1,8 +1,7 @@
 // The PSF reader, the hand-drawn glyph table and the fonts the window uses.
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,9 +67,9 @@ std::vector<std::uint8_t> Psf2()
     const std::uint8_t glyphs[] = {0x80, 0x00, 0x00, 0x10, 0xFF, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     f.insert(f.end(), glyphs, glyphs + sizeof glyphs);
     const std::uint8_t table[] = {
-        'x', 0xFF,                                   // glyph 0: U+0078
-        0xE2, 0x95, 0x90, 0xC3, 0xA9, 0xFF,          // glyph 1: U+2550, U+00E9
-        0xFE, 'e', 0xCC, 0x81, 0xFF,                 // glyph 2: only a sequence
+        'x',  0xFF,                          // glyph 0: U+0078
+        0xE2, 0x95, 0x90, 0xC3, 0xA9, 0xFF,  // glyph 1: U+2550, U+00E9
+        0xFE, 'e',  0xCC, 0x81, 0xFF,        // glyph 2: only a sequence
     };
     f.insert(f.end(), table, table + sizeof table);
     return f;
@@ -157,8 +156,8 @@ TEST(WindowFont, ReadsGzipAndPlainFilesAndNamesAMissingOne)
 {
     auto bytes = Psf1(true);
     std::string plain = TempPath("plain.psf"), packed = TempPath("packed.psf.gz");
-    std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(plain, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     gzFile gz = gzopen(packed.c_str(), "wb");
     ASSERT_NE(gz, nullptr);
     gzwrite(gz, bytes.data(), static_cast<unsigned>(bytes.size()));
@@ -239,9 +238,9 @@ TEST(WindowFont, HandDrawnTableFormat)
         const char* Text;
         const char* Error;
     };
-    for (const Case& c : {Case{"########\n", "line 1"}, Case{"U+2261\n#######\n", "line 2"},
-                          Case{"U+2261\n#######x\n", "line 2"}, Case{"U+zz\n", "bad code point"},
-                          Case{"U+2261\nU+2262\n########\n", "no rows"}}) {
+    for (const Case& c :
+         {Case{"########\n", "line 1"}, Case{"U+2261\n#######\n", "line 2"}, Case{"U+2261\n#######x\n", "line 2"},
+          Case{"U+zz\n", "bad code point"}, Case{"U+2261\nU+2262\n########\n", "no rows"}}) {
         EXPECT_FALSE(ParseExtraGlyphs(c.Text, table, error)) << c.Text;
         EXPECT_NE(error.find(c.Error), std::string::npos) << c.Text << ": " << error;
     }
@@ -251,7 +250,8 @@ TEST(WindowFont, BuiltInGlyphsCoverWhatTheDefault8x8FontLacksOrMisdraws)
 {
     const ExtraGlyphTable& table = BuiltInExtraGlyphs();
     // ► ◄ ▲ ▼ ₧ ⌐ ∞ ∩ ≡, every double-line box drawing, and the Greek letters that Uni2-VGA8 shows wrongly.
-    std::vector<int> codes = {16, 17, 30, 31, 158, 169, 236, 239, 240, 224, 226, 227, 228, 229, 231, 232, 233, 234, 235, 237, 238};
+    std::vector<int> codes = {16,  17,  30,  31,  158, 169, 236, 239, 240, 224, 226,
+                              227, 228, 229, 231, 232, 233, 234, 235, 237, 238};
     for (int c = 181; c <= 216; ++c)
         if (c != 191 && c != 192 && c != 193 && c != 194 && c != 195 && c != 196 && c != 197) codes.push_back(c);
     for (int code : codes) {
@@ -261,7 +261,8 @@ TEST(WindowFont, BuiltInGlyphsCoverWhatTheDefault8x8FontLacksOrMisdraws)
     }
     // ═ follows the font's strokes: rows 2 and 4 across the whole cell, nothing else.
     const ExtraGlyph& doubleLine = table.at(0x2550);
-    for (int y = 0; y < 8; ++y) EXPECT_EQ(doubleLine.Rows[static_cast<std::size_t>(y)], (y == 2 || y == 4) ? 0xFF : 0x00);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(doubleLine.Rows[static_cast<std::size_t>(y)], (y == 2 || y == 4) ? 0xFF : 0x00);
 }
 
 TEST(WindowFont, DefaultFontsCoverEveryCode)
@@ -284,7 +285,8 @@ TEST(WindowFont, DefaultFontsCoverEveryCode)
     EXPECT_EQ(font8.Rows[205], BuiltInExtraGlyphs().at(0x2550).Rows) << "═ is ours in the 8x8 font, not its ─";
     EXPECT_NE(font8.Rows[196], font8.Rows[205]);
     // The 8x16 font's ─ runs through its whole cell, so the 9th column continues it.
-    EXPECT_TRUE(std::any_of(font16.Rows[196].begin(), font16.Rows[196].end(), [](std::uint8_t r) { return r == 0xFF; }));
+    EXPECT_TRUE(
+        std::any_of(font16.Rows[196].begin(), font16.Rows[196].end(), [](std::uint8_t r) { return r == 0xFF; }));
 }
 
 TEST(WindowFont, SettingsChooseOtherFilesAndNameTheirFaults)

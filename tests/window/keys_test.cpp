@@ -82,7 +82,8 @@ TEST(WindowKeys, KeyPressesGiveTheDosCodes)
 TEST(WindowKeys, AltEnterAndCtrlCAreTheWindowsOwn)
 {
     WindowKeyDecoder decoder;
-    EXPECT_EQ(decoder.KeyDown(Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)).Action, WindowKeyAction::ToggleFullScreen);
+    EXPECT_EQ(decoder.KeyDown(Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)).Action,
+              WindowKeyAction::ToggleFullScreen);
     EXPECT_TRUE(decoder.Text("\r").empty());
     EXPECT_EQ(decoder.KeyDown(Key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT)).Action,
               WindowKeyAction::ToggleFullScreen);

@@ -15,15 +15,12 @@
 
 namespace {
 
-std::string Temp(const std::string& name)
-{
-    return "/tmp/zolta_window_" + std::to_string(::getpid()) + "_" + name;
-}
+std::string Temp(const std::string& name) { return "/tmp/zolta_window_" + std::to_string(::getpid()) + "_" + name; }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 int RunTool(const std::string& arguments)

@@ -1,7 +1,6 @@
 // The VGA text renderer: cell colours, the 9th pixel column, blinking, the cursor, monochrome
 // attributes and the PNG it writes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,7 +64,8 @@ RgbImage Render(const Screen& screen, const CodePageFont& font, bool nineDots, b
 std::vector<std::uint32_t> CellLine(const RgbImage& image, int column, int row, int line, int cellWidth, int cellHeight)
 {
     std::vector<std::uint32_t> out;
-    for (int x = 0; x < cellWidth; ++x) out.push_back(image.At((column - 1) * cellWidth + x, (row - 1) * cellHeight + line));
+    for (int x = 0; x < cellWidth; ++x)
+        out.push_back(image.At((column - 1) * cellWidth + x, (row - 1) * cellHeight + line));
     return out;
 }
 
@@ -168,8 +168,8 @@ TEST(WindowRender, MonochromeAttributes)
     };
     const std::uint32_t black = 0x000000, grey = 0xAAAAAA, white = 0xFFFFFF;
     const Case cases[] = {
-        {0x07, grey, black, false}, {0x0F, white, black, false}, {0x70, black, grey, false},
-        {0x01, grey, black, true},  {0x09, white, black, true},  {0x00, black, black, false},
+        {0x07, grey, black, false},  {0x0F, white, black, false}, {0x70, black, grey, false},
+        {0x01, grey, black, true},   {0x09, white, black, true},  {0x00, black, black, false},
         {0x08, black, black, false}, {0x1E, white, black, false},
     };
     for (int i = 0; i < 8; ++i) screen.Put(i + 1, 1, 'A', cases[i].Attribute);
@@ -187,7 +187,8 @@ TEST(WindowRender, PngHoldsTheImageExactly)
 {
     CodePageFont font = EdgeFont(16);
     Screen screen(25);
-    for (int a = 0; a < 256; ++a) screen.Put(a % 80 + 1, a / 80 + 1, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a));
+    for (int a = 0; a < 256; ++a)
+        screen.Put(a % 80 + 1, a / 80 + 1, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a));
     RgbImage image = Render(screen, font, true);
     std::string path = "/tmp/zolta_window_" + std::to_string(::getpid()) + "_render.png";
     std::string error;
@@ -210,12 +211,12 @@ TEST(WindowRender, DisplayAreaIsTheLargestCentred4To3WithWholePixelFactors)
         DisplayArea Expected;
     };
     const Case cases[] = {
-        {1067, 800, 720, {0, 0, 1067, 800, 1, 2, false}},   // the start size: rows doubled, columns smoothed
+        {1067, 800, 720, {0, 0, 1067, 800, 1, 2, false}},      // the start size: rows doubled, columns smoothed
         {1920, 1080, 720, {240, 0, 1440, 1080, 2, 2, false}},  // full HD: pillar-boxed
         {1920, 1080, 640, {240, 0, 1440, 1080, 2, 2, false}},
         {1280, 2000, 640, {0, 520, 1280, 960, 2, 2, false}},  // a tall window: letter-boxed
         {2560, 1600, 640, {213, 0, 2133, 1600, 3, 4, false}},
-        {640, 480, 720, {0, 0, 640, 480, 1, 1, false}},       // smaller than the image: one smoothed step
+        {640, 480, 720, {0, 0, 640, 480, 1, 1, false}},  // smaller than the image: one smoothed step
         {1280, 960, 640, {0, 0, 1280, 960, 2, 2, false}},
     };
     for (const Case& c : cases) {

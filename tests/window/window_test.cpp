@@ -233,7 +233,8 @@ protected:
 std::vector<std::uint32_t> Line(const RgbImage& image, int column, int row, int line, int cellWidth, int cellHeight)
 {
     std::vector<std::uint32_t> out;
-    for (int x = 0; x < cellWidth; ++x) out.push_back(image.At((column - 1) * cellWidth + x, (row - 1) * cellHeight + line));
+    for (int x = 0; x < cellWidth; ++x)
+        out.push_back(image.At((column - 1) * cellWidth + x, (row - 1) * cellHeight + line));
     return out;
 }
 
@@ -364,7 +365,7 @@ TEST_F(WindowBackendTest, KeysArriveAsDosCodesInOrder)
         PushKey(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);  // full screen, no key
         PushKey(SDL_SCANCODE_KP_2, SDLK_KP_2);
         PushKey(SDL_SCANCODE_X, SDLK_x, KMOD_LALT);
-        PushText("x");  // what SDL sends after Alt+X: not typed
+        PushText("x");                  // what SDL sends after Alt+X: not typed
         PushKey(SDL_SCANCODE_2, 0xE9);  // é on a French layout
         PushText("\xC3\xA9");
         PushKey(SDL_SCANCODE_Q, SDLK_q);
@@ -377,7 +378,8 @@ TEST_F(WindowBackendTest, KeysArriveAsDosCodesInOrder)
     });
     ASSERT_FALSE(run.TimedOut) << "the program waited for keys that never came; it read: " << Hex(ReadWhole(result));
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string expected = {0, 72, 0, 115, 0, static_cast<char>(134), 27, 0, 80, 0, 45, static_cast<char>(130), 'q', 13};
+    const std::string expected = {0,   72, 0, 115, 0, static_cast<char>(134), 27, 0, 80, 0, 45, static_cast<char>(130),
+                                  'q', 13};
     EXPECT_EQ(Hex(ReadWhole(result)), Hex(expected));
 }
 
