@@ -1,0 +1,29 @@
+// Showing one file of real-world art (the viewer run with arguments): the same screen as the
+// file display, read by the rules that art from outside the pack needs.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct ArtOptions {
+    bool Pausing = true;
+    std::uint8_t Rows = 25;  // 25 or 50
+    // How many bytes of the file are art: the caller stops it where a SAUCE record (or its
+    // comment block) begins. The display also ends at a Ctrl-Z or at the file's end.
+    std::uint32_t Length = UINT32_MAX;
+    // iCE colours: attribute bit 7 selects a bright background instead of blinking. IceAtStart
+    // is how the display begins (the SAUCE flag, or an option); when FileMaySwitch is set,
+    // ESC[?33h and ESC[?33l in the file turn it on and off.
+    bool IceAtStart = false;
+    bool FileMaySwitch = true;
+};
+
+enum class ArtEnding : std::uint8_t {
+    Shown,  // shown to its end and the key after it taken
+    Quit,   // Esc or q at a pause: the user wants no more of it
+};
+
+// Shows the file (its DOS name) full-screen as ShowFile does, and returns in 80x25 mode with
+// the cursor hidden and blinking back on. A file that cannot be opened or read stops the
+// program with its DOS error number.
+ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options);
