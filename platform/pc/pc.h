@@ -131,8 +131,9 @@ struct Registers {
 };
 
 // Interrupt 10h (video BIOS: functions 01h set cursor shape, 02h set cursor position, 03h read
-// cursor position and shape, 0Fh video mode, 12h and 1Ch the adapter probes, answered as the
-// current adapter would) and 11h (equipment word in AX). Others leave the registers alone.
+// cursor position and shape, 0Fh video mode, 1003h blinking or bright backgrounds on the EGA and
+// VGA, 12h and 1Ch the adapter probes, answered as the current adapter would) and 11h
+// (equipment word in AX). Others leave the registers alone.
 void Intr(std::uint8_t interruptNumber, Registers& registers);
 
 // A byte of low memory; the BIOS data area at segment 0x40 holds the equipment word (0x10) and
@@ -144,6 +145,14 @@ std::uint8_t PeekMemory(std::uint16_t segment, std::uint16_t offset);
 // A read that finds bit 3 set after a read that found it clear is a frame wait (the screen is
 // presented there). On the headless backend every read advances virtual time by one microsecond.
 std::uint8_t InPort(std::uint16_t port);
+
+// Output port: the mode control register 3D8h of the colour adapter and 3B8h of the monochrome
+// one, whose bit 5 enables blinking. Other ports and adapters ignore the write.
+void OutPort(std::uint16_t port, std::uint8_t value);
+
+// Whether attribute bit 7 makes a cell blink (true, the start state and after every mode set)
+// or selects one of the eight bright backgrounds (false: iCE colours).
+bool BlinkEnabled();
 
 // Kept for code that stores a cell between retraces with interrupts off; nothing to do here.
 void DisableInterrupts();

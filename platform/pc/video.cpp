@@ -21,6 +21,9 @@ std::array<std::uint8_t, SegmentBytes> ColorMemory{};
 std::array<std::uint8_t, SegmentBytes> MonochromeMemory{};
 int Rows = 25;
 CursorState Crt;
+// Attribute bit 7: blinking (true) or a bright background (false). Every mode set and adapter
+// reset turns blinking back on, as the BIOS does.
+bool Blinking = true;
 
 // The status register as the program has read it.
 bool StatusBit3Seen = true;  // the clock starts inside a retrace
@@ -117,6 +120,10 @@ void VideoBios(Registers& r)
         r.CH = Crt.StartLine;
         r.CL = Crt.EndLine;
         break;
+    case 0x10:
+        // Toggle intensity/blinking: BL = 0 bright backgrounds, 1 blinking (EGA and VGA).
+        if (r.AL == 0x03 && egaOrVga && r.BL <= 1) Blinking = r.BL == 1;
+        break;
     case 0x0F:
         r.AL = VideoMode();
         r.AH = ScreenColumns;
@@ -185,17 +192,31 @@ void SetAdapter(Adapter adapter)
     MonochromeMemory.fill(0);
     Rows = 25;
     Crt = DefaultCursor();
+    Blinking = true;
     machine::ResetConsole();
     machine::ClearVisible(7);
 }
 
 Adapter CurrentAdapter() { return DisplayAdapter; }
 
+bool BlinkEnabled() { return Blinking; }
+
+void OutPort(std::uint16_t port, std::uint8_t value)
+{
+    // The mode control register of the colour adapter (3D8h) and of the monochrome one (3B8h):
+    // bit 5 enables blinking. The EGA and the VGA take the BIOS call instead.
+    constexpr std::uint8_t BlinkEnableBit = 0x20;
+    if ((port == 0x3D8 && DisplayAdapter == Adapter::Cga) || (port == 0x3B8 && Monochrome())) {
+        Blinking = (value & BlinkEnableBit) != 0;
+    }
+}
+
 void SetTextMode(TextMode mode)
 {
     Rows = mode == TextMode::Color80x50 ? 50 : 25;
     machine::ClearVisible(7);
     Crt = DefaultCursor();
+    Blinking = true;
     SetConsoleAttribute(machine::ModeSwitchAttribute());
 }
 

@@ -232,3 +232,56 @@ TEST(PlatformStatusPort, WaitVerticalRetraceReturnsAtTheNextFrameStart)
 }
 
 }  // namespace
+
+// Bright backgrounds instead of blinking: the BIOS call on the EGA and VGA, the mode control
+// register on the CGA (3D8h) and the monochrome adapter (3B8h); a mode set turns blinking on.
+struct BlinkCase {
+    const char* Name;
+    Adapter Which;
+    bool BiosCallWorks;
+    std::uint16_t ModePort;  // 0: none of its own
+};
+
+class PlatformBlink : public ::testing::TestWithParam<BlinkCase> {};
+
+TEST_P(PlatformBlink, BitSevenBlinksOrBrightensAsTheAdapterIsTold)
+{
+    const BlinkCase& c = GetParam();
+    HeadlessOptions options;
+    options.DisplayAdapter = c.Which;
+    auto r = RunHeadless(options, [&] {
+        auto biosBlink = [](std::uint8_t on) {
+            Registers regs;
+            regs.SetAX(0x1003);
+            regs.BL = on;
+            Intr(0x10, regs);
+        };
+        EXPECT_TRUE(BlinkEnabled());
+        biosBlink(0);
+        EXPECT_EQ(BlinkEnabled(), !c.BiosCallWorks);
+        biosBlink(1);
+        EXPECT_TRUE(BlinkEnabled());
+
+        // Both mode control ports, 0x09 (80 columns, video on) without and with bit 5.
+        for (std::uint16_t port : {0x3D8, 0x3B8}) {
+            OutPort(port, 0x09);
+            EXPECT_EQ(BlinkEnabled(), port != c.ModePort) << std::hex << port;
+            OutPort(port, 0x29);
+            EXPECT_TRUE(BlinkEnabled());
+        }
+
+        biosBlink(0);
+        if (c.ModePort) OutPort(c.ModePort, 0x09);
+        EXPECT_FALSE(BlinkEnabled());
+        SetTextMode(TextMode::Color80x50);
+        EXPECT_TRUE(BlinkEnabled()) << "a mode set blinks again";
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, PlatformBlink,
+                         ::testing::Values(BlinkCase{"Vga", Adapter::Vga, true, 0},
+                                           BlinkCase{"Ega", Adapter::Ega, true, 0},
+                                           BlinkCase{"Cga", Adapter::Cga, false, 0x3D8},
+                                           BlinkCase{"Monochrome", Adapter::Monochrome, false, 0x3B8}),
+                         [](const ::testing::TestParamInfo<BlinkCase>& info) { return info.param.Name; });
