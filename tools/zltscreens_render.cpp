@@ -80,7 +80,7 @@ int main(int argc, char** argv)
             auto found = font.GlyphOfCodePoint.find(Cp437ToUnicode[ch]);
             int glyph = found != font.GlyphOfCodePoint.end() ? found->second : ch;
             // Blinking cells in their visible phase.
-            const display::CellColours colours = display::ColoursOf(attr, false, true);
+            const display::CellColours colours = display::ColoursOf(attr, false, true, true);
             std::uint32_t fg = VgaPalette[colours.Foreground], bg = VgaPalette[colours.Background];
             for (int y = 0; y < cellHeight; ++y) {
                 std::uint8_t bits = font.Glyphs[static_cast<std::size_t>(glyph) * cellHeight + y];

@@ -1,7 +1,8 @@
 // The attribute byte of a text cell and what the adapters make of it. Colour adapters: bits 0-3
 // foreground, 4-6 background, bit 7 blink. The monochrome adapter knows only normal, intense
 // (bit 3), underline (foreground 1), reverse (foreground 0 on background 7) and hidden
-// (foreground 0 on background 0), blinking with bit 7.
+// (foreground 0 on background 0), blinking with bit 7. With blinking disabled (the BIOS call
+// 1003h, bit 5 of the mode control register) bit 7 intensifies the background instead.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,13 @@ struct CellColours {
 };
 
 // The colours of an attribute on a colour or a monochrome adapter. blinkOn is the visible half
-// of the blink cycle; in the other half a blinking cell shows only its background.
-constexpr CellColours ColoursOf(std::uint8_t attribute, bool monochrome, bool blinkOn)
+// of the blink cycle; in the other half a blinking cell shows only its background. With
+// blinkEnabled false nothing blinks and bit 7 is the background's intensity: backgrounds 8 to 15
+// in colour; on the monochrome adapter only reverse video has a background to intensify (black
+// on white), every other cell keeps its black one, as the adapter draws them.
+constexpr CellColours ColoursOf(std::uint8_t attribute, bool monochrome, bool blinkOn, bool blinkEnabled)
 {
+    const bool bit7 = Blinks(attribute);
     CellColours colours;
     if (!monochrome) {
         colours.Foreground = ForegroundOf(attribute);
@@ -55,7 +60,12 @@ constexpr CellColours ColoursOf(std::uint8_t attribute, bool monochrome, bool bl
             colours = {static_cast<std::uint8_t>(attribute & 8 ? 15 : 7), 0, foreground == 1, true};
         }
     }
-    if (Blinks(attribute) && !blinkOn) colours = {colours.Background, colours.Background, false, false};
+    if (!bit7) return colours;
+    if (!blinkEnabled) {
+        if (colours.Background != 0 || !monochrome) colours.Background |= 8;
+        return colours;
+    }
+    if (!blinkOn) colours = {colours.Background, colours.Background, false, false};
     return colours;
 }
 

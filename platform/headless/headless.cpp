@@ -35,6 +35,7 @@ RecordedFrame Snapshot(std::uint64_t time)
     f.Cursor = Cursor();
     f.VideoMode = VideoMode();
     f.ConsoleAttribute = ConsoleAttribute();
+    f.BlinkEnabled = BlinkEnabled();
     f.TimeMicroseconds = time;
     f.KeysRead = machine::KeyBytesRead();
     f.DisplayFrame = FrameNumber();

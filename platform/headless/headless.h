@@ -45,6 +45,7 @@ struct RecordedFrame {
     CursorState Cursor;
     std::uint8_t VideoMode = 3;
     TextAttribute ConsoleAttribute = 7;
+    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
     std::uint64_t TimeMicroseconds = 0;
     std::size_t KeysRead = 0;        // key bytes the program had read when the frame was presented
     std::uint64_t DisplayFrame = 0;  // FrameNumber() when it was presented

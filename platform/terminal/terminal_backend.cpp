@@ -23,12 +23,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/display/cursor_shape.h"
 #include "platform/display/frame_clock.h"
 #include "platform/display/write_all.h"
 #include "platform/pc/pc.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -95,6 +97,9 @@ void TerminalBackend::Start()
     // The Linux console has its own cursor-shape sequence and no DECSCUSR.
     LinuxConsole_ = term && std::strncmp(term, "linux", 5) == 0;
     Renderer_->SetLinuxCursorShapes(LinuxConsole_);
+    const std::vector<std::string> terminfo =
+        TerminfoDirectories(std::getenv("TERMINFO"), std::getenv("HOME"), std::getenv("TERMINFO_DIRS"));
+    Renderer_->SetBrightBackgroundCodes(BrightBackgroundCodesFor(TerminfoColours(term, terminfo)));
     Zero_ = MonotonicMicroseconds();
     if (::pipe2(Wake_, O_CLOEXEC | O_NONBLOCK) != 0) Wake_[0] = Wake_[1] = -1;
 
@@ -204,6 +209,7 @@ void TerminalBackend::Present()
     if (Stopping_.load()) return;
     Rows_ = ScreenRows();
     Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
+    BlinkEnabled_ = BlinkEnabled();
     std::memcpy(LastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * Rows_ * 2));
     CursorState cursor = Cursor();
     CursorColumn_ = cursor.Column;
@@ -321,7 +327,7 @@ void TerminalBackend::Restore(bool full)
         if (any) {
             if (StartColumn_ > 1) out.Put("\r\n");
             WriteFinalScreen(*Renderer_, LastFrame_.data() + static_cast<std::size_t>(first) * ScreenColumns * 2,
-                             Rows_ - first, Monochrome_, out);
+                             Rows_ - first, Monochrome_, BlinkEnabled_, out);
             out.Flush();
         }
     }
@@ -503,6 +509,7 @@ void TerminalBackend::DrawLocked()
     frame.Rows = Rows_;
     frame.Monochrome = Monochrome_;
     frame.BlinkOn = display::CellBlinkOnAt(now);
+    frame.BlinkEnabled = BlinkEnabled_;
     frame.CursorColumn = CursorColumn_;
     frame.CursorRow = CursorRow_;
     frame.CursorVisible = CursorVisible_;

@@ -110,6 +110,7 @@ private:
     std::vector<std::uint8_t> LastFrame_;
     int Rows_ = 25;
     bool Monochrome_ = false;
+    bool BlinkEnabled_ = true;
     int CursorColumn_ = 1, CursorRow_ = 1;
     bool CursorVisible_ = true, CursorUnderline_ = true;
     std::uint64_t NextBlink_ = ~std::uint64_t{0};

@@ -127,9 +127,9 @@ void OutputBuffer::Flush()
 
 // --- looks ------------------------------------------------------------------------------------
 
-CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn)
+CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn, bool blinkEnabled)
 {
-    const display::CellColours colours = display::ColoursOf(attribute, monochrome, blinkOn);
+    const display::CellColours colours = display::ColoursOf(attribute, monochrome, blinkOn, blinkEnabled);
     return {colours.GlyphShown ? ch : std::uint8_t{' '}, colours.Foreground, colours.Background, colours.Underline};
 }
 
@@ -224,9 +224,13 @@ void ScreenRenderer::PutColour(bool foreground, int vga, OutputBuffer& out, bool
         out.Put(foreground ? "38;5;" : "48;5;");
         out.PutNumber(Xterm256Of(vga));
         break;
-    case ColourMode::Ansi16:
-        out.PutNumber(static_cast<unsigned>((foreground ? 30 : 40) + display::AnsiColourOf(vga)));
+    case ColourMode::Ansi16: {
+        // Bright foregrounds come from bold (PutFullStyle, SetStyle); a bright background has
+        // its own codes where the terminal takes them, else it is drawn in its dim colour.
+        const unsigned base = foreground ? 30 : (vga & 8) && BrightBackgrounds_ ? 100 : 40;
+        out.PutNumber(base + display::AnsiColourOf(vga));
         break;
+    }
     }
 }
 
@@ -307,7 +311,8 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
         }
     };
 
-    bool all = !Valid_ || rows != ShownRows_;
+    // A change of bit 7's meaning repaints everything, as a change of mode does.
+    bool all = !Valid_ || rows != ShownRows_ || frame.BlinkEnabled != ShownBlinkEnabled_;
     if (all) {
         beginChange();
         out.Put("\x1b[0m\x1b[H\x1b[2J");
@@ -317,7 +322,7 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
     }
 
     HasBlink_ = false;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows && frame.BlinkEnabled; ++r) {
         const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
         for (int c = 0; c < ScreenColumns; ++c)
             if (row[c * 2 + 1] & 0x80) HasBlink_ = true;
@@ -328,7 +333,7 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
         const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
         CellLook* shown = &Shown_[static_cast<std::size_t>(r) * ScreenColumns];
         for (int c = 0; c < visibleColumns; ++c)
-            looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn);
+            looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn, frame.BlinkEnabled);
         auto changed = [&](int c) { return all || !(looks[c] == shown[c]); };
         int c = 0;
         while (c < visibleColumns) {
@@ -378,6 +383,7 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
 
     Valid_ = true;
     ShownRows_ = rows;
+    ShownBlinkEnabled_ = frame.BlinkEnabled;
 
     bool show = frame.CursorVisible && frame.CursorColumn >= 1 && frame.CursorColumn <= visibleColumns &&
                 frame.CursorRow >= 1 && frame.CursorRow <= visibleRows;
@@ -403,7 +409,7 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
 }
 
 void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells, int rows, bool monochrome,
-                      OutputBuffer& out)
+                      bool blinkEnabled, OutputBuffer& out)
 {
     auto cell = [&](int r, int c) { return cells + (static_cast<std::size_t>(r) * ScreenColumns + c) * 2; };
     int lastRow = -1;
@@ -418,8 +424,9 @@ void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells,
         CellLook pen;
         for (int c = 0; c <= lastColumn; ++c) {
             const std::uint8_t* p = cell(r, c);
-            TextAttribute attribute = static_cast<TextAttribute>(p[1] & 0x7F);
-            CellLook look = LookOf(p[0], attribute, monochrome, true);
+            // A blinking cell stays in its visible half; a bright background stays bright.
+            TextAttribute attribute = blinkEnabled ? static_cast<TextAttribute>(p[1] & 0x7F) : p[1];
+            CellLook look = LookOf(p[0], attribute, monochrome, true, blinkEnabled);
             bool plain = attribute == 7;
             if (plain) {
                 if (styled) {

@@ -21,6 +21,10 @@ enum class ColourMode : std::uint8_t {
 // COLORTERM "truecolor"/"24bit" wins; then a TERM naming 256 colours; else 16 colours.
 ColourMode ColourModeFor(const char* term, const char* colorterm);
 
+// Whether a 16-colour terminal takes the bright backgrounds SGR 100-107: where its terminfo
+// entry counts 16 colours or more (colors#16). The count is -1 when there is no entry.
+constexpr bool BrightBackgroundCodesFor(int terminfoColours) { return terminfoColours >= 16; }
+
 // Whether the locale (LC_ALL, else LC_CTYPE, else LANG) names UTF-8.
 bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
@@ -69,9 +73,9 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
-// The cell as the adapter shows its attribute (display::ColoursOf) in the given blink phase; a
-// cell that shows only its background is a space.
-CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn);
+// The cell as the adapter shows its attribute (display::ColoursOf) in the given blink phase and
+// with blinking enabled or not; a cell that shows only its background is a space.
+CellLook LookOf(std::uint8_t ch, TextAttribute attribute, bool monochrome, bool blinkOn, bool blinkEnabled);
 
 // One frame of the emulated display as the machine holds it.
 struct Frame {
@@ -79,6 +83,7 @@ struct Frame {
     int Rows = 25;
     bool Monochrome = false;
     bool BlinkOn = true;
+    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
     int CursorColumn = 1, CursorRow = 1;  // 1-based
     bool CursorVisible = true;
     bool CursorUnderline = true;  // else a block
@@ -90,6 +95,8 @@ public:
 
     // Cursor shapes as the Linux console takes them (CSI ? n c) instead of DECSCUSR.
     void SetLinuxCursorShapes(bool on) { LinuxCursor_ = on; }
+    // In 16 colours, bright backgrounds as SGR 100-107; without them they are drawn dim.
+    void SetBrightBackgroundCodes(bool on) { BrightBackgrounds_ = on; }
 
     // The terminal's size in cells. A change repaints everything at the next Draw.
     void SetTerminalSize(int columns, int rows);
@@ -100,7 +107,8 @@ public:
     // than the screen, shows its top-left part and a notice on the terminal's last row.
     void Draw(const Frame& frame, OutputBuffer& out);
 
-    // Whether the last frame drawn had blinking cells (so the blink needs redrawing).
+    // Whether the last frame drawn had blinking cells (so the blink needs redrawing): cells with
+    // bit 7 while blinking is enabled.
     bool HasBlinkingCells() const { return HasBlink_; }
     bool TooSmall() const { return TooSmall_; }
     ColourMode Colours() const { return Colours_; }
@@ -121,11 +129,13 @@ private:
     ColourMode Colours_;
     bool Utf8_;
     bool LinuxCursor_ = false;
+    bool BrightBackgrounds_ = false;
     int TermColumns_ = 80, TermRows_ = 25;
     bool Valid_ = false;
     bool TooSmall_ = false;
     bool HasBlink_ = false;
     int ShownRows_ = 0;
+    bool ShownBlinkEnabled_ = true;
     std::array<CellLook, ScreenColumns * 50> Shown_{};
 
     // What the terminal's pen and cursor are known to be.
@@ -138,8 +148,8 @@ private:
 
 // After the alternate screen is left: the screen's rows up to the last one that is not blank,
 // each row's trailing blanks left out, in the screen's colours (the plain light grey on black
-// as the terminal's own colours), each ended with CR LF.
+// as the terminal's own colours; blinking cells in their visible half), each ended with CR LF.
 void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells, int rows, bool monochrome,
-                      OutputBuffer& out);
+                      bool blinkEnabled, OutputBuffer& out);
 
 }  // namespace terminal

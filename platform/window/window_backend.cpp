@@ -261,8 +261,9 @@ private:
         Cells_.assign(screen, screen + static_cast<std::size_t>(ScreenColumns) * Rows_ * 2);
         Cursor_ = Cursor();
         Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
+        BlinkEnabled_ = BlinkEnabled();
         AnyBlink_ = false;
-        for (std::size_t i = 1; i < Cells_.size(); i += 2)
+        for (std::size_t i = 1; i < Cells_.size() && BlinkEnabled_; i += 2)
             if (Cells_[i] & 0x80) {
                 AnyBlink_ = true;
                 break;
@@ -282,6 +283,7 @@ private:
         view.NineDotCells = Rows_ != 50;
         view.Monochrome = Monochrome_;
         view.BlinkOn = display::CellBlinkOn(frame);
+        view.BlinkEnabled = BlinkEnabled_;
         view.CursorOn = display::CursorBlinkOn(frame);
         view.Cursor = Cursor_;
         RenderScreen(view, image);
@@ -305,7 +307,8 @@ private:
                     (CursorVisible_ && display::CursorBlinkOn(frame) ? 2 : 0);
         if (fresh) {
             if (!Dirty_ && Cells_ == DrawnCells_ && phase == DrawnPhase_ && Rows_ == DrawnRows_ &&
-                std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) == 0 && Monochrome_ == DrawnMonochrome_)
+                std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) == 0 && Monochrome_ == DrawnMonochrome_ &&
+                BlinkEnabled_ == DrawnBlinkEnabled_)
                 return;
         } else if (!Dirty_ && phase == DrawnPhase_) {
             return;
@@ -316,6 +319,7 @@ private:
         DrawnRows_ = Rows_;
         DrawnCursor_ = Cursor_;
         DrawnMonochrome_ = Monochrome_;
+        DrawnBlinkEnabled_ = BlinkEnabled_;
         Dirty_ = false;
         Show();
     }
@@ -438,7 +442,8 @@ private:
     int Rows_ = 25;
     CursorState Cursor_;
     bool Monochrome_ = false;
-    bool AnyBlink_ = false;
+    bool BlinkEnabled_ = true;
+    bool AnyBlink_ = false;  // cells that blink: bit 7 set while blinking is enabled
     bool CursorVisible_ = false;
 
     // What the window shows.
@@ -447,6 +452,7 @@ private:
     int DrawnRows_ = 0;
     CursorState DrawnCursor_;
     bool DrawnMonochrome_ = false;
+    bool DrawnBlinkEnabled_ = true;
     bool Dirty_ = true;
     RgbImage Image_;
     RgbImage Presented_;

@@ -32,7 +32,7 @@ void RenderScreen(const ScreenView& view, RgbImage& image)
             std::size_t offset = (static_cast<std::size_t>(row) * ScreenColumns + column) * 2;
             std::uint8_t ch = view.Cells[offset];
             const display::CellColours colours =
-                display::ColoursOf(view.Cells[offset + 1], view.Monochrome, view.BlinkOn);
+                display::ColoursOf(view.Cells[offset + 1], view.Monochrome, view.BlinkOn, view.BlinkEnabled);
             const std::uint32_t foreground = VgaPalette[colours.Foreground];
             const std::uint32_t background = VgaPalette[colours.Background];
             bool lineGraphic = ch >= 0xC0 && ch <= 0xDF;

@@ -1,5 +1,6 @@
 // Draws the emulated text screen as the VGA shows it, pixel for pixel: 80x25 in 9x16 cells
-// (720x400) and 80x50 in 8x8 cells (640x400), the VGA palette, blinking cells and the cursor.
+// (720x400) and 80x50 in 8x8 cells (640x400), the VGA palette, blinking cells (or the bright
+// backgrounds that take their place) and the cursor.
 // Shared by the window backend and the screen renderer tool.
 #pragma once
 
@@ -17,6 +18,7 @@ struct ScreenView {
     bool NineDotCells = true;  // 9 pixels per cell, the 9th repeating the 8th for 192-223
     bool Monochrome = false;   // attributes as the monochrome adapter shows them
     bool BlinkOn = true;       // the phase in which blinking cells show their foreground
+    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
     bool CursorOn = false;     // the cursor drawn (its blink phase and the screen's state)
     CursorState Cursor;
 };

@@ -61,7 +61,7 @@ TEST(DisplayAttribute, MeaningOnTheColourAndTheMonochromeAdapter)
         {0x87, true, true, {7, 0, false, true}},    // blinking normal, visible half
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, c.BlinkOn), c.Colours)
+        EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, c.BlinkOn, true), c.Colours)
             << std::hex << int(c.Attribute) << (c.Monochrome ? " mono" : " colour") << (c.BlinkOn ? "" : ", off phase");
     }
 }
@@ -71,8 +71,8 @@ TEST(DisplayAttribute, BlinkingCellsShowTheirBackgroundInTheOffPhaseOnBothAdapte
     for (int value = 0; value < 256; ++value) {
         const auto attribute = static_cast<std::uint8_t>(value);
         for (bool monochrome : {false, true}) {
-            const CellColours on = ColoursOf(attribute, monochrome, true);
-            const CellColours off = ColoursOf(attribute, monochrome, false);
+            const CellColours on = ColoursOf(attribute, monochrome, true, true);
+            const CellColours off = ColoursOf(attribute, monochrome, false, true);
             if (!Blinks(attribute)) {
                 EXPECT_EQ(on, off) << value;
                 continue;
@@ -81,8 +81,47 @@ TEST(DisplayAttribute, BlinkingCellsShowTheirBackgroundInTheOffPhaseOnBothAdapte
             EXPECT_EQ(off.Foreground, on.Background) << value;
             EXPECT_EQ(off.Background, on.Background) << value;
             // The blinking cell's visible half is the cell without the blink bit.
-            EXPECT_EQ(on, ColoursOf(static_cast<std::uint8_t>(value & 0x7F), monochrome, true)) << value;
+            EXPECT_EQ(on, ColoursOf(static_cast<std::uint8_t>(value & 0x7F), monochrome, true, true)) << value;
         }
+    }
+}
+
+TEST(DisplayAttribute, WithBlinkingDisabledBitSevenBrightensTheBackground)
+{
+    struct Case {
+        std::uint8_t Attribute;
+        bool Monochrome;
+        CellColours Colours;
+    } const cases[] = {
+        {0x9E, false, {14, 9, false, true}},   // yellow on light blue
+        {0xF0, false, {0, 15, false, true}},   // black on white
+        {0x80, false, {0, 8, false, true}},    // black on dark grey, glyph drawn
+        {0xCF, false, {15, 12, false, true}},  // white on light red
+        {0x1E, false, {14, 1, false, true}},   // without bit 7 as before
+        {0x70, false, {0, 7, false, true}},
+
+        {0xF0, true, {0, 15, false, true}},   // reverse on an intensified background
+        {0xF8, true, {0, 15, false, true}},   // reverse still knows no foreground intensity
+        {0x70, true, {0, 7, false, true}},    // reverse without bit 7
+        {0x87, true, {7, 0, false, true}},    // normal: no background to brighten
+        {0x8F, true, {15, 0, false, true}},   // intense
+        {0x81, true, {7, 0, true, true}},     // underline
+        {0xC7, true, {7, 0, false, true}},    // other backgrounds stay black
+        {0x80, true, {0, 0, false, false}},   // hidden stays hidden
+    };
+    for (const Case& c : cases) {
+        // Neither blink phase changes a cell: nothing blinks.
+        for (bool blinkOn : {true, false}) {
+            EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, blinkOn, false), c.Colours)
+                << std::hex << int(c.Attribute) << (c.Monochrome ? " mono" : " colour") << (blinkOn ? "" : ", off phase");
+        }
+    }
+    // Every colour attribute: the foreground as before, the background all four bits.
+    for (int value = 0; value < 256; ++value) {
+        const CellColours colours = ColoursOf(static_cast<std::uint8_t>(value), false, false, false);
+        EXPECT_EQ(colours, (CellColours{static_cast<std::uint8_t>(value & 15), static_cast<std::uint8_t>(value >> 4),
+                                        false, true}))
+            << value;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend/tables.h"
+#include "platform/display/colour_order.h"
 
 using namespace terminal;
 
@@ -38,12 +39,13 @@ struct Screen {
         Cells[CellOffset(column, row)] = ch;
         Cells[CellOffset(column, row) + 1] = attribute;
     }
-    Frame AsFrame(bool blinkOn = true, bool mono = false) const
+    Frame AsFrame(bool blinkOn = true, bool mono = false, bool blinkEnabled = true) const
     {
         Frame f;
         f.Cells = Cells.data();
         f.Rows = Rows;
         f.BlinkOn = blinkOn;
+        f.BlinkEnabled = blinkEnabled;
         f.Monochrome = mono;
         f.CursorColumn = 5;
         f.CursorRow = 3;
@@ -103,13 +105,14 @@ struct Harness {
         for (int r = 1; r <= f.Rows && r <= Rows; ++r) {
             for (int c = 1; c <= 80 && c <= Columns; ++c) {
                 const std::uint8_t* p = f.Cells + CellOffset(c, r);
-                CellLook look = LookOf(p[0], p[1], f.Monochrome, f.BlinkOn);
+                CellLook look = LookOf(p[0], p[1], f.Monochrome, f.BlinkOn, f.BlinkEnabled);
                 VTermScreenCell cell = At(c, r);
                 char32_t glyph = cell.chars[0] ? cell.chars[0] : U' ';
                 ASSERT_EQ(glyph, Cp437ToUnicode[look.Glyph]) << where << " at " << c << "," << r;
                 ASSERT_EQ(Rgb(cell.fg), VgaPalette[look.Foreground]) << where << " at " << c << "," << r;
                 ASSERT_EQ(Rgb(cell.bg), VgaPalette[look.Background]) << where << " at " << c << "," << r;
                 ASSERT_EQ(cell.attrs.underline != 0, look.Underline) << where << " at " << c << "," << r;
+                ASSERT_FALSE(cell.attrs.blink) << where << " at " << c << "," << r;  // blinking is ours
             }
         }
         VTermPos pos;
@@ -128,16 +131,17 @@ TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
         Screen s;
         std::mt19937 random(columns);
         auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        bool blinkEnabled = true;
         h.Draw(s.AsFrame());
         h.ExpectShows(s.AsFrame(), "blank");
         for (int step = 0; step < 300; ++step) {
-            int kind = any(4);
+            int kind = any(5);
             if (kind == 0) {  // a few scattered cells
                 for (int i = 0; i < 1 + any(6); ++i)
                     s.Set(1 + any(80), 1 + any(25), static_cast<std::uint8_t>(any(256)),
-                          static_cast<std::uint8_t>(any(128)));
+                          static_cast<std::uint8_t>(any(256)));
             } else if (kind == 1) {  // a run along a row, some cells the same as before
-                int row = 1 + any(25), from = 1 + any(80), attribute = any(128);
+                int row = 1 + any(25), from = 1 + any(80), attribute = any(256);
                 for (int c = from; c <= 80 && c < from + any(30); ++c)
                     if (any(3))
                         s.Set(c, row, static_cast<std::uint8_t>('A' + any(26)), static_cast<std::uint8_t>(attribute));
@@ -145,10 +149,12 @@ TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
                 for (int r = 1; r <= 25; ++r)
                     for (int c = 80; c > 1; --c)
                         s.Set(c, r, s.Cells[CellOffset(c - 1, r)], s.Cells[CellOffset(c - 1, r) + 1]);
-            } else {
-                s.Set(80, 25, static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(128)));
+            } else if (kind == 3) {
+                s.Set(80, 25, static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(256)));
+            } else if (any(4) == 0) {  // bit 7 between blinking and bright backgrounds
+                blinkEnabled = !blinkEnabled;
             }
-            Frame f = s.AsFrame();
+            Frame f = s.AsFrame(any(2) == 0, false, blinkEnabled);
             f.CursorColumn = 1 + any(80);
             f.CursorRow = 1 + any(25);
             h.Draw(f);
@@ -246,26 +252,105 @@ TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
 {
     struct Case {
         std::uint8_t Attribute;
-        bool Mono, BlinkOn;
+        bool Mono, BlinkOn, BlinkEnabled;
         CellLook Look;
     } cases[] = {
-        {0x1E, false, true, {'x', 14, 1, false}},
-        {0x9E, false, true, {'x', 14, 1, false}},  // blinking, visible half
-        {0x9E, false, false, {' ', 1, 1, false}},  // blinking, hidden half: background only
-        {0xFF, false, true, {'x', 15, 7, false}},  // background has 3 bits; bit 7 blinks
-        {0x07, true, true, {'x', 7, 0, false}},    // normal
-        {0x0F, true, true, {'x', 15, 0, false}},   // intense
-        {0x01, true, true, {'x', 7, 0, true}},     // underline
-        {0x09, true, true, {'x', 15, 0, true}},    // intense underline
-        {0x70, true, true, {'x', 0, 7, false}},    // reverse
-        {0x00, true, true, {' ', 0, 0, false}},    // hidden
-        {0x88, true, true, {' ', 0, 0, false}},
-        {0x87, true, false, {' ', 0, 0, false}},  // blinking normal, hidden half
-        {0x47, true, true, {'x', 7, 0, false}},   // other backgrounds are black
+        {0x1E, false, true, true, {'x', 14, 1, false}},
+        {0x9E, false, true, true, {'x', 14, 1, false}},    // blinking, visible half
+        {0x9E, false, false, true, {' ', 1, 1, false}},    // blinking, hidden half: background only
+        {0xFF, false, true, true, {'x', 15, 7, false}},    // background has 3 bits; bit 7 blinks
+        {0x9E, false, false, false, {'x', 14, 9, false}},  // no blinking: a bright background
+        {0xFF, false, true, false, {'x', 15, 15, false}},
+        {0x07, true, true, true, {'x', 7, 0, false}},     // normal
+        {0x0F, true, true, true, {'x', 15, 0, false}},    // intense
+        {0x01, true, true, true, {'x', 7, 0, true}},      // underline
+        {0x09, true, true, true, {'x', 15, 0, true}},     // intense underline
+        {0x70, true, true, true, {'x', 0, 7, false}},     // reverse
+        {0x00, true, true, true, {' ', 0, 0, false}},     // hidden
+        {0x88, true, true, true, {' ', 0, 0, false}},
+        {0x87, true, false, true, {' ', 0, 0, false}},    // blinking normal, hidden half
+        {0x47, true, true, true, {'x', 7, 0, false}},     // other backgrounds are black
+        {0xF0, true, false, false, {'x', 0, 15, false}},  // no blinking: reverse on a bright background
+        {0x87, true, false, false, {'x', 7, 0, false}},   // normal keeps its black background
     };
     for (const Case& c : cases) {
-        CellLook got = LookOf('x', c.Attribute, c.Mono, c.BlinkOn);
-        EXPECT_EQ(got, c.Look) << std::hex << int(c.Attribute) << (c.Mono ? " mono" : " colour");
+        CellLook got = LookOf('x', c.Attribute, c.Mono, c.BlinkOn, c.BlinkEnabled);
+        EXPECT_EQ(got, c.Look) << std::hex << int(c.Attribute) << (c.Mono ? " mono" : " colour")
+                               << (c.BlinkEnabled ? "" : ", blinking disabled");
+    }
+}
+
+// Bit-7 cells in every colour mode, with blinking enabled (in the hidden half) and disabled:
+// the background is drawn exactly where the mode can, with SGR 100-107 in 16 colours where the
+// terminal takes them and dim where not; nothing blinks, and the change repaints the screen.
+TEST(TerminalOutput, BitSevenBlinksOrBrightensTheBackgroundInEachMode)
+{
+    struct Case {
+        const char* Name;
+        ColourMode Mode;
+        bool BrightCodes;
+    } const modes[] = {
+        {"true colour", ColourMode::TrueColour, false},
+        {"256 colours", ColourMode::Xterm256, false},
+        {"16 colours, 100-107", ColourMode::Ansi16, true},
+        {"16 colours, 8 backgrounds", ColourMode::Ansi16, false},
+    };
+    // libvterm's indices: ANSI 0-7, the bright eight 8-15.
+    auto backgroundIs = [](const Case& m, Harness& h, const VTermScreenCell& cell, int vga) {
+        switch (m.Mode) {
+        case ColourMode::TrueColour: return h.Rgb(cell.bg) == VgaPalette[static_cast<std::size_t>(vga)];
+        case ColourMode::Xterm256: return cell.bg.indexed.idx == Xterm256Of(vga);
+        case ColourMode::Ansi16: break;
+        }
+        const int ansi = display::AnsiColourOf(static_cast<unsigned>(vga)) + (m.BrightCodes ? (vga & 8) : 0);
+        return VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == ansi;
+    };
+    for (const Case& m : modes) {
+        SCOPED_TRACE(m.Name);
+        Harness h(m.Mode, true);
+        h.Renderer.SetBrightBackgroundCodes(m.BrightCodes);
+        Screen s;
+        s.Set(1, 1, 'A', 0x9E);  // yellow on blue, bit 7
+        s.Set(2, 1, 'B', 0xF0);  // black on light grey, bit 7
+        s.Set(3, 1, 'C', 0x1E);  // yellow on blue
+        s.Set(4, 1, 'D', 0x80);  // black on black, bit 7
+
+        h.Draw(s.AsFrame(false, false, true));
+        EXPECT_TRUE(h.Renderer.HasBlinkingCells());
+        EXPECT_EQ(h.At(1, 1).chars[0], static_cast<std::uint32_t>(U' ')) << "hidden half";
+        EXPECT_TRUE(backgroundIs(m, h, h.At(1, 1), 1));
+        EXPECT_TRUE(backgroundIs(m, h, h.At(2, 1), 7));
+        EXPECT_EQ(h.At(3, 1).chars[0], U'C');
+
+        // Blinking disabled, in either phase: every cell repainted, the bit-7 cells on bright
+        // backgrounds with their glyphs.
+        for (bool blinkOn : {false, true}) {
+            std::string bytes = h.Draw(s.AsFrame(blinkOn, false, false));
+            EXPECT_FALSE(h.Renderer.HasBlinkingCells());
+            if (!blinkOn) {
+                EXPECT_NE(bytes.find("[2J"), std::string::npos) << "the change repaints";
+            } else {
+                EXPECT_EQ(bytes, "") << "a blink phase changes nothing";
+            }
+            const char glyphs[] = "ABCD";
+            const int backgrounds[] = {9, 15, 1, 8};
+            for (int c = 1; c <= 4; ++c) {
+                VTermScreenCell cell = h.At(c, 1);
+                EXPECT_EQ(cell.chars[0], static_cast<std::uint32_t>(glyphs[c - 1])) << c;
+                EXPECT_TRUE(backgroundIs(m, h, cell, backgrounds[c - 1])) << c;
+                EXPECT_FALSE(cell.attrs.blink) << c;
+            }
+            if (m.Mode == ColourMode::Ansi16) {
+                EXPECT_EQ(bytes.find("104") != std::string::npos, m.BrightCodes && !blinkOn) << bytes;
+            }
+        }
+
+        // Blinking again: repainted, and the bit-7 cells blink once more.
+        std::string bytes = h.Draw(s.AsFrame(false, false, true));
+        EXPECT_NE(bytes.find("[2J"), std::string::npos);
+        EXPECT_TRUE(h.Renderer.HasBlinkingCells());
+        EXPECT_EQ(h.At(1, 1).chars[0], static_cast<std::uint32_t>(U' '));
+        EXPECT_TRUE(backgroundIs(m, h, h.At(1, 1), 1));
     }
 }
 
@@ -346,13 +431,27 @@ TEST(TerminalOutput, FinalScreenLeavesOutTrailingBlanks)
     s.Set(80, 4, ' ', 0x40);  // a coloured blank row is still blank
     std::string bytes;
     OutputBuffer o(&ToString, &bytes);
-    WriteFinalScreen(r, s.Cells.data(), 25, false, o);
+    WriteFinalScreen(r, s.Cells.data(), 25, false, true, o);
     o.Flush();
     EXPECT_EQ(bytes, "Runtime error 2 at 0000:0001.\r\n\r\n\x1b[0;38;2;255;85;85;48;2;0;0;0mNot a mod\x1b[0m\r\n");
 
+    // Bit 7: a blinking cell in its visible half; with blinking disabled, a bright background,
+    // and light grey on dark grey is no plain cell.
+    Screen ice;
+    ice.Set(1, 1, 'I', 0x9E);
+    ice.Set(2, 1, 'c', 0x87);
+    for (bool blinkEnabled : {true, false}) {
+        bytes.clear();
+        WriteFinalScreen(r, ice.Cells.data(), 25, false, blinkEnabled, o);
+        o.Flush();
+        EXPECT_EQ(bytes, blinkEnabled ? "\x1b[0;38;2;255;255;85;48;2;0;0;170mI\x1b[0mc\r\n"
+                                      : "\x1b[0;38;2;255;255;85;48;2;85;85;255mI"
+                                        "\x1b[0;38;2;170;170;170;48;2;85;85;85mc\x1b[0m\r\n");
+    }
+
     Screen blank;
     bytes.clear();
-    WriteFinalScreen(r, blank.Cells.data(), 25, false, o);
+    WriteFinalScreen(r, blank.Cells.data(), 25, false, true, o);
     o.Flush();
     EXPECT_EQ(bytes, "");
 }
