@@ -44,7 +44,7 @@ struct Screen {
 };
 
 RgbImage Render(const Screen& screen, const CodePageFont& font, bool nineDots, bool blinkOn = true,
-                bool cursorOn = false, CursorState cursor = {}, bool mono = false)
+                bool cursorOn = false, CursorState cursor = {}, bool mono = false, bool blinkEnabled = true)
 {
     ScreenView view;
     view.Cells = screen.Cells.data();
@@ -55,6 +55,7 @@ RgbImage Render(const Screen& screen, const CodePageFont& font, bool nineDots, b
     view.CursorOn = cursorOn;
     view.Cursor = cursor;
     view.Monochrome = mono;
+    view.BlinkEnabled = blinkEnabled;
     RgbImage image;
     RenderScreen(view, image);
     return image;
@@ -131,6 +132,37 @@ TEST(WindowRender, BlinkingCellsShowOnlyTheirBackgroundInTheOffPhase)
         EXPECT_EQ(blinking[0], on ? VgaPalette[14] : VgaPalette[1]);
         EXPECT_EQ(blinking[3], VgaPalette[1]) << "bit 7 blinks; it is no bright background";
         EXPECT_EQ(steady[0], VgaPalette[14]);
+    }
+}
+
+TEST(WindowRender, WithBlinkingDisabledBitSevenCellsShowBrightBackgroundsAndDoNotBlink)
+{
+    CodePageFont font = EdgeFont(16);
+    Screen screen(25);
+    struct Case {
+        std::uint8_t Attribute;
+        bool Mono;
+        std::uint32_t Foreground, Background;  // blinking disabled, in both phases
+    } const cases[] = {
+        {0x9E, false, 0xFFFF55, 0x5555FF},  // yellow on light blue
+        {0xC0, false, 0x000000, 0xFF5555},  // black on light red
+        {0x8F, false, 0xFFFFFF, 0x555555},  // white on dark grey
+        {0xF0, true, 0x000000, 0xFFFFFF},   // monochrome reverse, intensified
+        {0x87, true, 0xAAAAAA, 0x000000},   // monochrome normal: nothing to brighten
+    };
+    for (const Case& c : cases) {
+        screen.Put(1, 1, 'A', c.Attribute);
+        for (bool blinkOn : {true, false}) {
+            auto line = CellLine(Render(screen, font, true, blinkOn, false, {}, c.Mono, false), 1, 1, 3, 9, 16);
+            EXPECT_EQ(line[0], c.Foreground) << std::hex << int(c.Attribute) << (blinkOn ? "" : ", off phase");
+            EXPECT_EQ(line[3], c.Background) << std::hex << int(c.Attribute) << (blinkOn ? "" : ", off phase");
+            // With blinking enabled the same cell blinks over its dim background.
+            auto blinking = CellLine(Render(screen, font, true, blinkOn, false, {}, c.Mono, true), 1, 1, 3, 9, 16);
+            EXPECT_EQ(blinking[3], c.Mono ? (c.Attribute == 0xF0 ? 0xAAAAAAu : 0u)
+                                          : VgaPalette[static_cast<std::size_t>(c.Attribute >> 4 & 7)])
+                << std::hex << int(c.Attribute);
+            EXPECT_EQ(blinking[0], blinkOn ? c.Foreground : blinking[3]) << std::hex << int(c.Attribute);
+        }
     }
 }
 

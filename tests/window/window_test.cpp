@@ -353,6 +353,57 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
     EXPECT_TRUE(sawCursor);
 }
 
+TEST_F(WindowBackendTest, BitSevenBlinksUntilTheBiosTurnsBlinkingOffThenShowsBrightBackgrounds)
+{
+    ChildResult run = RunProgram({{"ZOLTA_PNG", Dir + "/frame%06d.png"}}, [] {
+        StartPlatform();
+        Put(1, 1, 'A', 0x9E);   // yellow on blue, bit 7
+        Put(2, 1, 'B', 0x1E);   // the same without bit 7
+        Put(80, 1, ' ', 0x20);  // stage 1: green marker
+        auto blinking = [](bool on) {
+            Registers r;
+            r.SetAX(0x1003);
+            r.BL = on ? 1 : 0;
+            Intr(0x10, r);
+        };
+        for (int i = 0; i < 40; ++i) WaitVerticalRetrace();
+        blinking(false);
+        Put(80, 1, ' ', 0x40);  // stage 2: red marker
+        for (int i = 0; i < 40; ++i) WaitVerticalRetrace();
+        blinking(true);
+        Put(80, 1, ' ', 0x50);  // stage 3: magenta marker
+        for (int i = 0; i < 40; ++i) WaitVerticalRetrace();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_TRUE(run.Exited);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+
+    const std::uint32_t blue = 0x0000AA, lightBlue = 0x5555FF, yellow = 0xFFFF55;
+    std::map<int, std::set<bool>> phases;
+    std::map<int, int> seen;
+    for (const auto& [frame, image] : Frames()) {
+        const std::uint32_t marker = image.At(79 * 9 + 4, 8);
+        const int stage = marker == 0x00AA00 ? 1 : marker == 0xAA0000 ? 2 : marker == 0xAA00AA ? 3 : 0;
+        if (!stage) continue;
+        ++seen[stage];
+        const bool blinkOn = display::CellBlinkOn(frame);
+        phases[stage].insert(blinkOn);
+        const std::set<std::uint32_t> steady{blue, yellow};
+        EXPECT_EQ(CellColours(image, 2, 1, 9, 16), steady) << "frame " << frame;
+        if (stage == 2) {
+            EXPECT_EQ(CellColours(image, 1, 1, 9, 16), (std::set<std::uint32_t>{lightBlue, yellow})) << "frame " << frame;
+        } else {
+            EXPECT_EQ(CellColours(image, 1, 1, 9, 16), blinkOn ? steady : std::set<std::uint32_t>{blue})
+                << "frame " << frame << ", stage " << stage;
+        }
+    }
+    for (int stage : {1, 2, 3}) {
+        EXPECT_GE(seen[stage], 20) << "stage " << stage;
+        EXPECT_EQ(phases[stage].size(), 2u) << "both blink phases in stage " << stage;
+    }
+}
+
 TEST_F(WindowBackendTest, KeysArriveAsDosCodesInOrder)
 {
     const std::string result = Dir + "/keys";
