@@ -1,6 +1,8 @@
 // The video BIOS, the equipment word and the input status port, per adapter.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless/headless.h"
 #include "platform/pc/pc.h"
 
@@ -270,13 +272,22 @@ TEST_P(PlatformBlink, BitSevenBlinksOrBrightensAsTheAdapterIsTold)
             EXPECT_TRUE(BlinkEnabled());
         }
 
+        WaitVerticalRetrace();
         biosBlink(0);
         if (c.ModePort) OutPort(c.ModePort, 0x09);
         EXPECT_FALSE(BlinkEnabled());
+        WaitVerticalRetrace();
         SetTextMode(TextMode::Color80x50);
         EXPECT_TRUE(BlinkEnabled()) << "a mode set blinks again";
+        WaitVerticalRetrace();
     });
     EXPECT_FALSE(r.Failed) << r.FailureMessage;
+    // The frames presented carry the state, as the backends draw it (the changes in order).
+    std::vector<bool> presented;
+    for (const RecordedFrame& frame : r.Frames)
+        if (presented.empty() || presented.back() != frame.BlinkEnabled) presented.push_back(frame.BlinkEnabled);
+    EXPECT_EQ(presented, (std::vector<bool>{true, false, true}));
+    EXPECT_TRUE(r.Final.BlinkEnabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, PlatformBlink,
