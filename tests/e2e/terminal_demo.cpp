@@ -136,6 +136,26 @@ void SetShape(std::uint8_t start, std::uint8_t end)
     WaitForQuit();
 }
 
+// Cells with bit 7 next to one without; 'i' turns blinking off through the BIOS (bright
+// backgrounds), 'b' back on.
+[[noreturn]] void Ice()
+{
+    Put(1, 1, 'A', 0x9E);  // yellow on blue, bit 7
+    Put(2, 1, 'B', 0xF0);  // black on light grey, bit 7
+    Put(3, 1, 'C', 0x1E);  // yellow on blue
+    PutText(1, 3, "READY");
+    for (;;) {
+        const std::uint8_t k = ReadKey();
+        if (k == 'q') EndProgram(0);
+        if (k != 'i' && k != 'b') continue;
+        Registers r;
+        r.SetAX(0x1003);
+        r.BL = k == 'b' ? 1 : 0;
+        Intr(0x10, r);
+        PutText(1, 3, k == 'b' ? "BLINK" : "ICE  ");
+    }
+}
+
 [[noreturn]] void Rows50()
 {
     SetTextMode(TextMode::Color80x50);
@@ -166,6 +186,7 @@ int main(int argc, char** argv)
     if (mode == "file") ShowRaw(arg);
     if (mode == "message") Message(arg);
     if (mode == "blink") Blink();
+    if (mode == "ice") Ice();
     if (mode == "rows50") Rows50();
     if (mode == "idle-read") {
         PutText(1, 1, "READY");

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/backend/tables.h"
 #include "platform/terminal/terminal_output.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/scratch_directory.h"
 
 using namespace std::chrono_literals;
 using e2e::PtyOptions;
@@ -175,6 +178,66 @@ TEST(E2eTerminal, BlinkingCellsBlinkAtTheVgaRate)
         EXPECT_EQ(t.CellAt(2, 1).Glyph, U'S');
     }
     Quit(t);
+}
+
+// Bit 7 with blinking turned off through the BIOS and on again, in each colour mode: the bright
+// backgrounds exact in true colour and 256 colours; in 16 colours SGR 100-107 where terminfo
+// counts 16 colours, the dim colour where it counts 8 (entries of our own, through TERMINFO).
+TEST(E2eTerminal, BitSevenShowsBrightBackgroundsWhileBlinkingIsOff)
+{
+    ScratchDirectory scratch("zolta-e2e-terminfo");
+    scratch.Write("entries.src", "zolta-16color|sixteen colours,\n\tcolors#16, pairs#256,\n"
+                                 "zolta-8color|eight colours,\n\tcolors#8, pairs#64,\n");
+    const std::string database = (scratch.Path() / "db").string();
+    scratch.MakeDirectory("db");
+    ASSERT_EQ(std::system(("tic -o '" + database + "' '" + (scratch.Path() / "entries.src").string() + "' 2>/dev/null").c_str()), 0);
+
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Environment;
+    } const cases[] = {
+        {"truecolor", {"COLORTERM=truecolor"}},
+        {"256", {"TERM=xterm-256color"}},
+        {"16 bright", {"TERM=zolta-16color", "TERMINFO=" + database}},
+        {"16 dim", {"TERM=zolta-8color", "TERMINFO=" + database}},
+    };
+    for (const Case& mode : cases) {
+        SCOPED_TRACE(mode.Name);
+        const std::string name = mode.Name;
+        // Whether the cell's background is VGA colour vga as the mode draws it.
+        auto background = [&](const e2e::Cell& cell, int vga) {
+            if (name == "truecolor") return cell.Background == VgaPalette[static_cast<std::size_t>(vga)];
+            if (name == "256") return cell.BackgroundIndex == terminal::Xterm256Of(vga);
+            static constexpr int Ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+            return cell.BackgroundIndex == Ansi[vga & 7] + (name == "16 bright" ? (vga & 8) : 0);
+        };
+        PtyTerminal t(Demo({"ice"}, mode.Environment));
+        ASSERT_TRUE(t.WaitForText("READY", 3));
+        auto hidden = [&] { return t.CellAt(1, 1).Glyph == U' '; };
+        ASSERT_TRUE(t.WaitFor(hidden, 1000ms)) << "bit 7 blinks at first";
+        EXPECT_TRUE(background(t.CellAt(1, 1), 1));
+
+        t.Type("i");
+        ASSERT_TRUE(t.WaitForText("ICE", 3));
+        // Longer than a blink cycle (32 frames, 457 ms): the cells never go.
+        const auto until = std::chrono::steady_clock::now() + 700ms;
+        while (std::chrono::steady_clock::now() < until) {
+            t.Pump(20ms);
+            const e2e::Cell a = t.CellAt(1, 1), b = t.CellAt(2, 1), c = t.CellAt(3, 1);
+            ASSERT_EQ(a.Glyph, U'A');
+            ASSERT_EQ(b.Glyph, U'B');
+            ASSERT_TRUE(background(a, 9)) << "light blue";
+            ASSERT_TRUE(background(b, 15)) << "white";
+            ASSERT_TRUE(background(c, 1)) << "blue";
+            ASSERT_FALSE(a.Blink || b.Blink);
+        }
+
+        t.Type("b");
+        ASSERT_TRUE(t.WaitForText("BLINK", 3));
+        ASSERT_TRUE(t.WaitFor(hidden, 1000ms)) << "bit 7 blinks again";
+        EXPECT_TRUE(background(t.CellAt(1, 1), 1));
+        Quit(t);
+    }
 }
 
 TEST(E2eTerminal, CursorFollowsTheBiosShape)
