@@ -83,7 +83,7 @@ struct Frame {
     int Rows = 25;
     bool Monochrome = false;
     bool BlinkOn = true;
-    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
+    bool BlinkEnabled = true;             // else attribute bit 7 selects a bright background
     int CursorColumn = 1, CursorRow = 1;  // 1-based
     bool CursorVisible = true;
     bool CursorUnderline = true;  // else a block

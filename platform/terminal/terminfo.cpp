@@ -12,9 +12,9 @@ namespace terminal {
 
 namespace {
 
-constexpr int LegacyMagic = 0432;   // numbers of 16 bits
-constexpr int WideMagic = 01036;    // numbers of 32 bits
-constexpr int ColoursIndex = 13;    // "colors" (max_colors) among the numeric capabilities
+constexpr int LegacyMagic = 0432;  // numbers of 16 bits
+constexpr int WideMagic = 01036;   // numbers of 32 bits
+constexpr int ColoursIndex = 13;   // "colors" (max_colors) among the numeric capabilities
 constexpr std::size_t MaxEntryBytes = 1 << 16;
 
 int Short(const unsigned char* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }

@@ -3,6 +3,7 @@
 // number formats), looked up where the curses library looks for them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -100,20 +100,21 @@ TEST(DisplayAttribute, WithBlinkingDisabledBitSevenBrightensTheBackground)
         {0x1E, false, {14, 1, false, true}},   // without bit 7 as before
         {0x70, false, {0, 7, false, true}},
 
-        {0xF0, true, {0, 15, false, true}},   // reverse on an intensified background
-        {0xF8, true, {0, 15, false, true}},   // reverse still knows no foreground intensity
-        {0x70, true, {0, 7, false, true}},    // reverse without bit 7
-        {0x87, true, {7, 0, false, true}},    // normal: no background to brighten
-        {0x8F, true, {15, 0, false, true}},   // intense
-        {0x81, true, {7, 0, true, true}},     // underline
-        {0xC7, true, {7, 0, false, true}},    // other backgrounds stay black
-        {0x80, true, {0, 0, false, false}},   // hidden stays hidden
+        {0xF0, true, {0, 15, false, true}},  // reverse on an intensified background
+        {0xF8, true, {0, 15, false, true}},  // reverse still knows no foreground intensity
+        {0x70, true, {0, 7, false, true}},   // reverse without bit 7
+        {0x87, true, {7, 0, false, true}},   // normal: no background to brighten
+        {0x8F, true, {15, 0, false, true}},  // intense
+        {0x81, true, {7, 0, true, true}},    // underline
+        {0xC7, true, {7, 0, false, true}},   // other backgrounds stay black
+        {0x80, true, {0, 0, false, false}},  // hidden stays hidden
     };
     for (const Case& c : cases) {
         // Neither blink phase changes a cell: nothing blinks.
         for (bool blinkOn : {true, false}) {
             EXPECT_EQ(ColoursOf(c.Attribute, c.Monochrome, blinkOn, false), c.Colours)
-                << std::hex << int(c.Attribute) << (c.Monochrome ? " mono" : " colour") << (blinkOn ? "" : ", off phase");
+                << std::hex << int(c.Attribute) << (c.Monochrome ? " mono" : " colour")
+                << (blinkOn ? "" : ", off phase");
         }
     }
     // Every colour attribute: the foreground as before, the background all four bits.

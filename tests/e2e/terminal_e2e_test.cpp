@@ -186,11 +186,15 @@ TEST(E2eTerminal, BlinkingCellsBlinkAtTheVgaRate)
 TEST(E2eTerminal, BitSevenShowsBrightBackgroundsWhileBlinkingIsOff)
 {
     ScratchDirectory scratch("zolta-e2e-terminfo");
-    scratch.Write("entries.src", "zolta-16color|sixteen colours,\n\tcolors#16, pairs#256,\n"
-                                 "zolta-8color|eight colours,\n\tcolors#8, pairs#64,\n");
+    scratch.Write("entries.src",
+                  "zolta-16color|sixteen colours,\n\tcolors#16, pairs#256,\n"
+                  "zolta-8color|eight colours,\n\tcolors#8, pairs#64,\n");
     const std::string database = (scratch.Path() / "db").string();
     scratch.MakeDirectory("db");
-    ASSERT_EQ(std::system(("tic -o '" + database + "' '" + (scratch.Path() / "entries.src").string() + "' 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("tic -o '" + database + "' '" + (scratch.Path() / "entries.src").string() + "' 2>/dev/null").c_str()),
+        0);
 
     struct Case {
         const char* Name;

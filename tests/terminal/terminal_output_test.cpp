@@ -261,12 +261,12 @@ TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
         {0xFF, false, true, true, {'x', 15, 7, false}},    // background has 3 bits; bit 7 blinks
         {0x9E, false, false, false, {'x', 14, 9, false}},  // no blinking: a bright background
         {0xFF, false, true, false, {'x', 15, 15, false}},
-        {0x07, true, true, true, {'x', 7, 0, false}},     // normal
-        {0x0F, true, true, true, {'x', 15, 0, false}},    // intense
-        {0x01, true, true, true, {'x', 7, 0, true}},      // underline
-        {0x09, true, true, true, {'x', 15, 0, true}},     // intense underline
-        {0x70, true, true, true, {'x', 0, 7, false}},     // reverse
-        {0x00, true, true, true, {' ', 0, 0, false}},     // hidden
+        {0x07, true, true, true, {'x', 7, 0, false}},   // normal
+        {0x0F, true, true, true, {'x', 15, 0, false}},  // intense
+        {0x01, true, true, true, {'x', 7, 0, true}},    // underline
+        {0x09, true, true, true, {'x', 15, 0, true}},   // intense underline
+        {0x70, true, true, true, {'x', 0, 7, false}},   // reverse
+        {0x00, true, true, true, {' ', 0, 0, false}},   // hidden
         {0x88, true, true, true, {' ', 0, 0, false}},
         {0x87, true, false, true, {' ', 0, 0, false}},    // blinking normal, hidden half
         {0x47, true, true, true, {'x', 7, 0, false}},     // other backgrounds are black

@@ -20,8 +20,8 @@ void Compile(const ScratchDirectory& scratch, const std::string& source, const s
 {
     scratch.Write("entries.src", source);
     scratch.MakeDirectory(database);
-    const std::string command =
-        "tic -o '" + (scratch.Path() / database).string() + "' '" + (scratch.Path() / "entries.src").string() + "' 2>/dev/null";
+    const std::string command = "tic -o '" + (scratch.Path() / database).string() + "' '" +
+                                (scratch.Path() / "entries.src").string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
@@ -64,7 +64,8 @@ TEST(TerminalTerminfo, ColourCountOfCompiledEntries)
         return ColoursOfTerminfoEntry(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     };
     EXPECT_EQ(coloursOf(entry), 16);
-    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{30}}) EXPECT_EQ(coloursOf(entry.substr(0, cut)), -1);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, std::size_t{30}})
+        EXPECT_EQ(coloursOf(entry.substr(0, cut)), -1);
     std::string wrongMagic = entry;
     wrongMagic[0] = 'x';
     EXPECT_EQ(coloursOf(wrongMagic), -1);

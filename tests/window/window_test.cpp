@@ -392,7 +392,8 @@ TEST_F(WindowBackendTest, BitSevenBlinksUntilTheBiosTurnsBlinkingOffThenShowsBri
         const std::set<std::uint32_t> steady{blue, yellow};
         EXPECT_EQ(CellColours(image, 2, 1, 9, 16), steady) << "frame " << frame;
         if (stage == 2) {
-            EXPECT_EQ(CellColours(image, 1, 1, 9, 16), (std::set<std::uint32_t>{lightBlue, yellow})) << "frame " << frame;
+            EXPECT_EQ(CellColours(image, 1, 1, 9, 16), (std::set<std::uint32_t>{lightBlue, yellow}))
+                << "frame " << frame;
         } else {
             EXPECT_EQ(CellColours(image, 1, 1, 9, 16), blinkOn ? steady : std::set<std::uint32_t>{blue})
                 << "frame " << frame << ", stage " << stage;
