@@ -62,22 +62,20 @@ void ReadArt(ArtState& state, std::uint32_t length)
             switch (FeedSequence(sequence, byte)) {
             case SequenceStep::Continue:
             case SequenceStep::Restart: continue;
-            case SequenceStep::Control: ShowByte(state, byte); continue;
             case SequenceStep::Complete:
                 inSequence = false;
                 ApplyArtSequence(state, sequence);
                 continue;
             case SequenceStep::Abandoned: inSequence = false; continue;
-            case SequenceStep::Outside: inSequence = false; break;  // shown below
+            case SequenceStep::Control: break;                      // acts as itself, below
+            case SequenceStep::Outside: inSequence = false; break;  // text, below
             }
-        }
-
-        if (byte == Escape) {
+        } else if (byte == Escape) {
             BeginSequence(sequence);
             inSequence = true;
-        } else {
-            ShowByte(state, byte);
+            continue;
         }
+        ShowByte(state, byte);
     }
 }
 
