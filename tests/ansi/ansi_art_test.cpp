@@ -46,22 +46,35 @@ std::vector<ConstructCase> ConstructCases()
     return {
         // Line ends.
         {"a lone LF ends a line", "ab\ncd\n", {{"ab\ncd\n"}}, {{"ab", "cd"}}},
-        {"CR LF is one line end, and so is CR CR LF", "ab\r\ncd\r\r\nef", {{"ab", "cd", "", "ef"}}, {{"ab", "cd", "ef"}}},
+        {"CR LF is one line end, and so is CR CR LF",
+         "ab\r\ncd\r\r\nef",
+         {{"ab", "cd", "", "ef"}},
+         {{"ab", "cd", "ef"}}},
         {"a lone CR goes back to column 1", "abc\rX", {{"abc", "X"}}, {{"Xbc"}}},
         {"80 characters and a lone LF take one row", a80 + "\nb", {{a80, "\nb"}}, {{a80, "b"}}},
         {"80 characters, ESC[0m and CR LF take one row", a80 + "\x1b[0m\r\nx", {{a80, "", "x"}}, {{a80, "x"}}},
-        {"81 characters take two rows", digits81 + "\r\nnext", {{digits81.substr(0, 80), "0", "next"}},
+        {"81 characters take two rows",
+         digits81 + "\r\nnext",
+         {{digits81.substr(0, 80), "0", "next"}},
          {{digits81.substr(0, 80), "0", "next"}}},
 
         // Private markers and intermediate bytes: read whole.
         {"?7h", "a\x1b[?7hb", {{"a7hb"}}, {{"ab"}}},
         {"?25l", "a\x1b[?25lb", {{"a25lb"}}, {{"ab"}}},
-        {"?33h and ?33l switch iCE colours", iceSwitch, {{"33hX33lY"}, {{1, 1, 0x07}, {4, 1, 0x0F}, {8, 1, 0x0F}}},
+        {"?33h and ?33l switch iCE colours",
+         iceSwitch,
+         {{"33hX33lY"}, {{1, 1, 0x07}, {4, 1, 0x0F}, {8, 1, 0x0F}}},
          {{"XY"}, {{1, 1, 0xC7}, {2, 1, 0x47}}}},
-        {"?33h does nothing when the file may not switch", iceSwitch, {{"33hX33lY"}, {{4, 1, 0x0F}}},
-         {{"XY"}, {{1, 1, 0x47}, {2, 1, 0x47}}}, {.Pausing = false, .FileMaySwitch = false}},
-        {"iCE colours from the start, switched off by the file", "\x1b[101mX\x1b[?33lY", {{"X33lY"}, {{1, 1, 0x0F}}},
-         {{"XY"}, {{1, 1, 0xC7}, {2, 1, 0x47}}}, {.Pausing = false, .IceAtStart = true}},
+        {"?33h does nothing when the file may not switch",
+         iceSwitch,
+         {{"33hX33lY"}, {{4, 1, 0x0F}}},
+         {{"XY"}, {{1, 1, 0x47}, {2, 1, 0x47}}},
+         {.Pausing = false, .FileMaySwitch = false}},
+        {"iCE colours from the start, switched off by the file",
+         "\x1b[101mX\x1b[?33lY",
+         {{"X33lY"}, {{1, 1, 0x0F}}},
+         {{"XY"}, {{1, 1, 0xC7}, {2, 1, 0x47}}},
+         {.Pausing = false, .IceAtStart = true}},
         {"intermediate bytes", "a\x1b[0 qb\x1b[1$rc", {{"aqbrc"}}, {{"abc"}}},
         {"ESC and a byte other than [",
          "a\x1b"
@@ -71,39 +84,78 @@ std::vector<ConstructCase> ConstructCases()
          {{"abc"}}},
 
         // Colours.
-        {"PabloDraw true colour, nearest of the sixteen", "\x1b[1;255;85;85tA\x1b[0;0;0;170tB",
-         {{"AB"}, {{1, 1, 0x07}, {2, 1, 0x07}}}, {{"AB"}, {{1, 1, 0x0C}, {2, 1, 0x1C}}}},
-        {"SGR 22, 25, 27, 39 and 49", "\x1b[1;5;31;44mA\x1b[22mB\x1b[25mC\x1b[7mD\x1b[27mE\x1b[39mF\x1b[49mG",
-         {{"ABCDEFG"}, {{1, 1, 0x9C}, {2, 1, 0x9C}, {3, 1, 0x9C}, {4, 1, 0x70}, {5, 1, 0x70}, {6, 1, 0x70}, {7, 1, 0x70}}},
-         {{"ABCDEFG"}, {{1, 1, 0x9C}, {2, 1, 0x94}, {3, 1, 0x14}, {4, 1, 0x41}, {5, 1, 0x14}, {6, 1, 0x17}, {7, 1, 0x07}}}},
-        {"bright colours 90-97 and 100-107, dim backgrounds while blinking", "\x1b[92mA\x1b[103mB\x1b[22mC",
-         {{"ABC"}, {{1, 1, 0x07}, {2, 1, 0x0F}, {3, 1, 0x0F}}}, {{"ABC"}, {{1, 1, 0x0A}, {2, 1, 0x6A}, {3, 1, 0x6A}}}},
-        {"conceal and reveal", "\x1b[44;8mA\x1b[28mB", {{"AB"}, {{1, 1, 0x00}, {2, 1, 0x00}}},
+        {"PabloDraw true colour, nearest of the sixteen",
+         "\x1b[1;255;85;85tA\x1b[0;0;0;170tB",
+         {{"AB"}, {{1, 1, 0x07}, {2, 1, 0x07}}},
+         {{"AB"}, {{1, 1, 0x0C}, {2, 1, 0x1C}}}},
+        {"SGR 22, 25, 27, 39 and 49",
+         "\x1b[1;5;31;44mA\x1b[22mB\x1b[25mC\x1b[7mD\x1b[27mE\x1b[39mF\x1b[49mG",
+         {{"ABCDEFG"},
+          {{1, 1, 0x9C}, {2, 1, 0x9C}, {3, 1, 0x9C}, {4, 1, 0x70}, {5, 1, 0x70}, {6, 1, 0x70}, {7, 1, 0x70}}},
+         {{"ABCDEFG"},
+          {{1, 1, 0x9C}, {2, 1, 0x94}, {3, 1, 0x14}, {4, 1, 0x41}, {5, 1, 0x14}, {6, 1, 0x17}, {7, 1, 0x07}}}},
+        {"bright colours 90-97 and 100-107, dim backgrounds while blinking",
+         "\x1b[92mA\x1b[103mB\x1b[22mC",
+         {{"ABC"}, {{1, 1, 0x07}, {2, 1, 0x0F}, {3, 1, 0x0F}}},
+         {{"ABC"}, {{1, 1, 0x0A}, {2, 1, 0x6A}, {3, 1, 0x6A}}}},
+        {"conceal and reveal",
+         "\x1b[44;8mA\x1b[28mB",
+         {{"AB"}, {{1, 1, 0x00}, {2, 1, 0x00}}},
          {{"AB"}, {{1, 1, 0x11}, {2, 1, 0x17}}}},
-        {"ESC[m resets, and parameters are numbers", "\x1b[31mA\x1b[mB\x1b[01;031mC",
-         {{"ABC"}, {{1, 1, 0x04}, {2, 1, 0x04}, {3, 1, 0x07}}}, {{"ABC"}, {{1, 1, 0x04}, {2, 1, 0x07}, {3, 1, 0x0C}}}},
-        {"extended colours are passed over with their parameters", "\x1b[38;5;1;48;2;1;2;3;32mA",
-         {{"A"}, {{1, 1, 0x8A}}}, {{"A"}, {{1, 1, 0x02}}}},
+        {"ESC[m resets, and parameters are numbers",
+         "\x1b[31mA\x1b[mB\x1b[01;031mC",
+         {{"ABC"}, {{1, 1, 0x04}, {2, 1, 0x04}, {3, 1, 0x07}}},
+         {{"ABC"}, {{1, 1, 0x04}, {2, 1, 0x07}, {3, 1, 0x0C}}}},
+        {"extended colours are passed over with their parameters",
+         "\x1b[38;5;1;48;2;1;2;3;32mA",
+         {{"A"}, {{1, 1, 0x8A}}},
+         {{"A"}, {{1, 1, 0x02}}}},
 
         // Cursor and erasing.
-        {"cursor defaults: an empty row is 1, a count of 0 is 1", "\x1b[;5Hx\x1b[3;3Habc\x1b[0Dy",
-         {{"", "", "  abcy", "", "x"}}, {{"    x", "", "  aby"}}},
+        {"cursor defaults: an empty row is 1, a count of 0 is 1",
+         "\x1b[;5Hx\x1b[3;3Habc\x1b[0Dy",
+         {{"", "", "  abcy", "", "x"}},
+         {{"    x", "", "  aby"}}},
         {"erase to the end of the screen", "ab\r\ncd\x1b[1;2H\x1b[Jx", {{"x"}}, {{"ax"}, {{3, 1, 0x07}}}},
-        {"erase in a line, and to the cursor", "abcdef\x1b[3D\x1b[K\r\nxyz\x1b[1;2H\x1b[1Jq", {{"q"}},
+        {"erase in a line, and to the cursor",
+         "abcdef\x1b[3D\x1b[K\r\nxyz\x1b[1;2H\x1b[1Jq",
+         {{"q"}},
          {{" qc", "xyz"}, {{1, 1, 0x07}}}},
 
         // Inside a sequence.
-        {"C0 controls inside a sequence act as themselves", "ab\x1b[1\r;3\n1mX\x1b[32\x01mb", {{"ab;3\n1mXmb"}},
-         {{"ab", "X\x01" "b"}, {{1, 2, 0x0C}, {2, 2, 0x0C}, {3, 2, 0x0A}}}},
-        {"CAN abandons a sequence", "a\x1b[1;3\x18" "1mb", {{"a1mb"}, {{2, 1, 0x07}}}, {{"a1mb"}, {{2, 1, 0x07}}}},
-        {"SUB abandons a sequence and ends the art", "a\x1b[1;3\x1a" "1mb", {{"a1mb"}}, {{"a"}}},
+        {"C0 controls inside a sequence act as themselves",
+         "ab\x1b[1\r;3\n1mX\x1b[32\x01mb",
+         {{"ab;3\n1mXmb"}},
+         {{"ab",
+           "X\x01"
+           "b"},
+          {{1, 2, 0x0C}, {2, 2, 0x0C}, {3, 2, 0x0A}}}},
+        {"CAN abandons a sequence",
+         "a\x1b[1;3\x18"
+         "1mb",
+         {{"a1mb"}, {{2, 1, 0x07}}},
+         {{"a1mb"}, {{2, 1, 0x07}}}},
+        {"SUB abandons a sequence and ends the art",
+         "a\x1b[1;3\x1a"
+         "1mb",
+         {{"a1mb"}},
+         {{"a"}}},
         {"ESC inside a sequence begins a new one", "a\x1b[31\x1b[44mb", {{"a[44mb"}}, {{"ab"}, {{2, 1, 0x17}}}},
         {"a high byte ends a sequence and shows", "a\x1b[31\xdbm", {{"am"}}, {{"a\xdbm"}, {{2, 1, 0x07}}}},
 
         // Where the art ends.
-        {"a Length that cuts the art", "abcdef\r\nghi", {{"abcdef", "ghi"}}, {{"abcd"}},
+        {"a Length that cuts the art",
+         "abcdef\r\nghi",
+         {{"abcdef", "ghi"}},
+         {{"abcd"}},
          {.Pausing = false, .Length = 4}},
-        {"a Ctrl-Z ends both; right after ESC only the art", "a\x1b\x1a" "b\x1a" "cd", {{"a\x1b\x1a" "b"}}, {{"a"}}},
+        {"a Ctrl-Z ends both; right after ESC only the art",
+         "a\x1b\x1a"
+         "b\x1a"
+         "cd",
+         {{"a\x1b\x1a"
+           "b"}},
+         {{"a"}}},
     };
 }
 
@@ -221,7 +273,8 @@ TEST_F(AnsiArt, TheKeyAfterTheEndIsNoQuit)
 TEST_F(AnsiArt, LoneLineFeedsPageAsTheFileDisplayDoes)
 {
     std::string lines;
-    for (int i = 1; i <= 150; ++i) lines += "L" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + "\n";
+    for (int i = 1; i <= 150; ++i)
+        lines += "L" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + "\n";
     struct Expected {
         std::uint8_t Rows;
         const char* Tops[3];
@@ -432,11 +485,12 @@ TEST(ArtColourChoice, NearestOfTheSixteenVgaColours)
         int Red, Green, Blue;
         std::uint8_t Colour;
     };
-    const Case cases[] = {
-        {0, 0, 0, 0},       {255, 255, 255, 15}, {0, 0, 170, 1},     {170, 85, 0, 6},  {85, 85, 85, 8},
-        {200, 40, 30, 4},   {128, 128, 128, 7},  {255, 255, 85, 14}, {30, 250, 240, 11},
-        {85, 0, 0, 0},  // as near to black as to red: the lower number
-    };
+    const Case cases[] =
+        {
+            {0, 0, 0, 0},       {255, 255, 255, 15}, {0, 0, 170, 1},     {170, 85, 0, 6},
+            {85, 85, 85, 8},    {200, 40, 30, 4},    {128, 128, 128, 7}, {255, 255, 85, 14},
+            {30, 250, 240, 11}, {85, 0, 0, 0},  // as near to black as to red: the lower number
+        };
     for (const Case& c : cases)
         EXPECT_EQ(NearestVgaColour(c.Red, c.Green, c.Blue), c.Colour) << c.Red << "," << c.Green << "," << c.Blue;
 }
