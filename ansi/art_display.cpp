@@ -1,10 +1,38 @@
 #include "ansi/art_display.h"
 
+#include "ansi/art_reader.h"
+#include "ansi/cursor.h"
 #include "ansi/file_display.h"
+#include "ansi/ice_colours.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/types.h"
 
-// First form of the seam: the pack's display, until the real-world reading rules are in.
 ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options)
 {
-    ShowFile(fileName, options.Pausing, options.Rows);
-    return ArtEnding::Shown;
+    ShortString<12> name(fileName);
+
+    if (options.Rows == 50) SetTextMode(TextMode::Color80x50);
+    HideCursor();  // a mode switch shows it again
+    ClearScreen();
+
+    // The initial cursor, colours and page as the file display's.
+    ArtState state;
+    state.Display.Screen = VideoMemory(VideoSegment());
+    state.Display.Rows = options.Rows;
+    state.Display.Pausing = options.Pausing;
+    state.FileMaySwitch = options.FileMaySwitch;
+    SetIce(state, options.IceAtStart);
+
+    CheckIo(OpenForReading(state.Display.Input, name.View()));
+    ReadArt(state, options.Length);
+    CheckIo(CloseFile(state.Display.Input));
+
+    // At the end of every file, pausing or not, unless the user has quit; whatever key ends it,
+    // the file has been shown.
+    if (!state.Quit) ArtPause(state.Display);
+
+    if (options.Rows == 50) SetTextMode(TextMode::Color80x25);
+    SetIceColours(false);
+    HideCursor();
+    return state.Quit ? ArtEnding::Quit : ArtEnding::Shown;
 }

@@ -75,13 +75,18 @@ void NextRow(DisplayState& state)
     } else {
         ++state.Row;
     }
-    if ((state.Row == state.Rows - 1 && state.LinesSincePause == 0) || state.LinesSincePause == state.Rows - 1) {
+    if (PageFull(state)) {
         if (state.Pausing) PausePrompt(state);
         state.LinesSincePause = 1;
     }
 }
 
-void PausePrompt(DisplayState& state)
+bool PageFull(const DisplayState& state)
+{
+    return (state.Row == state.Rows - 1 && state.LinesSincePause == 0) || state.LinesSincePause == state.Rows - 1;
+}
+
+std::uint8_t PausePrompt(DisplayState& state)
 {
     DrawMarker(state, 0);
     int phase = 0;
@@ -92,7 +97,7 @@ void PausePrompt(DisplayState& state)
         Delay(MarkerFrameMilliseconds);
     }
     ClearMarker(state);
-    ReadKey();  // only the first code of an extended key: its scan code stays queued
+    return ReadKey();  // only the first code of an extended key: its scan code stays queued
 }
 
 void ShowFile(std::string_view fileName, bool pausing, std::uint8_t rows)

@@ -17,4 +17,9 @@ void ScrollUp(DisplayState& state);
 void NewLine(DisplayState& state);
 // NewLine without taking a line end: the row is full but its line goes on.
 void NextRow(DisplayState& state);
-void PausePrompt(DisplayState& state);
+// Whether the row just begun ends a page, where NextRow pauses: the first page of a screen holds
+// Rows - 2 lines, every later one Rows - 1.
+bool PageFull(const DisplayState& state);
+// Returns the key code that ended the wait (the first of an extended key, whose scan code stays
+// queued); the file display discards it.
+std::uint8_t PausePrompt(DisplayState& state);

@@ -1,4 +1,4 @@
-# bench_ansi: ShowFile throughput on the headless machine, and the time to the first page.
+# bench_ansi: ShowFile and ShowArt throughput on the headless machine, and the time to the first page.
 add_executable(bench_ansi ${CMAKE_CURRENT_LIST_DIR}/ansi_bench.cpp)
 target_link_libraries(bench_ansi PRIVATE ansi platform platform_headless test_support benchmark::benchmark)
 set_target_properties(bench_ansi PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZOLTA_BENCH_DIR})

@@ -1,0 +1,90 @@
+#include "ansi/art_reader.h"
+
+#include "ansi/file_display.h"
+#include "platform/pc/pc.h"
+
+namespace {
+
+constexpr std::uint8_t CarriageReturn = 13, LineFeed = 10, Escape = 27, CtrlZ = 26;
+
+// The file display's NextRow with a pause that may end the display.
+void NextArtRow(ArtState& state)
+{
+    DisplayState& display = state.Display;
+    display.Column = 1;
+    if (display.Row == display.Rows) {
+        ScrollUp(display);
+        ++display.LinesSincePause;
+    } else {
+        ++display.Row;
+    }
+    if (PageFull(display)) {
+        if (display.Pausing && ArtPause(display)) state.Quit = true;
+        display.LinesSincePause = 1;
+    }
+}
+
+// A byte outside a sequence, or a C0 control inside one.
+void ShowByte(ArtState& state, std::uint8_t byte)
+{
+    DisplayState& display = state.Display;
+    if (byte == CarriageReturn) {
+        display.Column = 1;
+        return;
+    }
+    if (byte == LineFeed) {
+        NextArtRow(state);
+        return;
+    }
+    if (display.Column > 80) {
+        // A full row: the line goes on in the next.
+        NextArtRow(state);
+        if (state.Quit) return;
+    }
+    PutCell(display, display.Column, display.Row, byte);
+    ++display.Column;
+}
+
+}  // namespace
+
+void ReadArt(ArtState& state, std::uint32_t length)
+{
+    DosFile& input = state.Display.Input;
+    ControlSequence sequence;
+    bool inSequence = false;
+    for (std::uint32_t left = length; left > 0 && !state.Quit; --left) {
+        int next;
+        CheckIo(ReadNextByte(input, next));
+        if (next < 0 || next == CtrlZ) break;
+        auto byte = static_cast<std::uint8_t>(next);
+
+        if (inSequence) {
+            switch (FeedSequence(sequence, byte)) {
+            case SequenceStep::Continue:
+            case SequenceStep::Restart: continue;
+            case SequenceStep::Complete:
+                inSequence = false;
+                ApplyArtSequence(state, sequence);
+                continue;
+            case SequenceStep::Abandoned: inSequence = false; continue;
+            case SequenceStep::Control: break;                      // acts as itself, below
+            case SequenceStep::Outside: inSequence = false; break;  // text, below
+            }
+        } else if (byte == Escape) {
+            BeginSequence(sequence);
+            inSequence = true;
+            continue;
+        }
+        ShowByte(state, byte);
+    }
+}
+
+bool ArtPause(DisplayState& display)
+{
+    std::uint8_t key = PausePrompt(display);
+    if (key == 0 || key == 224) {
+        if (KeyPressed()) ReadKey();  // the scan code belongs to the same key
+        return false;
+    }
+    return key == 27 || key == 'q' || key == 'Q';
+}

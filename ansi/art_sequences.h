@@ -1,0 +1,29 @@
+// The sequences of real-world art and what they do to its display: colours (ansi/art_colours.h),
+// cursor moves with the defaults ECMA-48 gives them, erasing, saving and restoring the cursor,
+// and the iCE-colour switch. A sequence with a private marker, an intermediate byte or a final
+// byte not handled here is read whole and does nothing; of the private ones only ESC[?33h and
+// ESC[?33l count, and only when the file may switch iCE colours.
+#pragma once
+
+#include "ansi/art_colours.h"
+#include "ansi/ecma48_sequence.h"
+#include "ansi/interpreter.h"
+
+struct ArtState {
+    // The cursor, the colours the cells get, the paging, the screen and the open file, as the file
+    // display keeps them. Column 81 means that the row is full: the next character opens the
+    // next row, and a line end there ends this one (so an 80-character line and its line end
+    // take one row).
+    DisplayState Display;
+    ArtColours Colours;         // the colours as the file set them
+    bool Ice = false;           // iCE colours in force
+    bool FileMaySwitch = true;  // ESC[?33h and ESC[?33l switch them
+    bool Quit = false;          // Esc or q at a pause: nothing more is shown
+};
+
+// Turns iCE colours on or off, on the adapter and for the cells that follow.
+void SetIce(ArtState& state, bool on);
+
+// Applies a whole sequence (SequenceStep::Complete). Afterwards Row is within 1..Rows and Column
+// within 1..81.
+void ApplyArtSequence(ArtState& state, const ControlSequence& sequence);

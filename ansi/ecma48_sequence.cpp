@@ -1,0 +1,113 @@
+#include "ansi/ecma48_sequence.h"
+
+namespace {
+
+constexpr std::uint8_t Escape = 0x1B, Cancel = 0x18, Substitute = 0x1A;
+
+// Parameter bytes 0x3C-0x3F: a private marker when first, reserved anywhere else.
+bool IsMarkerByte(std::uint8_t byte) { return byte >= 0x3C; }
+
+void StartParameter(ControlSequence& sequence)
+{
+    std::size_t i = sequence.Count++;
+    sequence.InSubParameter = false;
+    if (i >= MaxParameters) return;
+    sequence.Values[i] = 0;
+    sequence.Given[i] = false;
+    sequence.Compound[i] = false;
+}
+
+void AddParameterByte(ControlSequence& sequence, std::uint8_t byte)
+{
+    if (IsMarkerByte(byte)) {
+        if (sequence.Count == 0 && sequence.PrivateMarker == 0) {
+            sequence.PrivateMarker = byte;
+        } else {
+            sequence.Malformed = true;
+        }
+        return;
+    }
+    if (sequence.Count == 0) StartParameter(sequence);
+    if (byte == ';') {
+        StartParameter(sequence);
+        return;
+    }
+    std::size_t i = sequence.Count - 1;
+    if (byte == ':') {
+        // Sub-parameters ("38:2:R:G:B", "4:3"): the parameter keeps the value before them.
+        if (i < MaxParameters) sequence.Compound[i] = true;
+        sequence.InSubParameter = true;
+        return;
+    }
+    if (sequence.InSubParameter || i >= MaxParameters) return;
+    sequence.Given[i] = true;
+    unsigned value = sequence.Values[i] * 10u + (byte - '0');
+    sequence.Values[i] = static_cast<std::uint16_t>(value > 65535 ? 65535 : value);
+}
+
+SequenceStep Complete(ControlSequence& sequence, std::uint8_t byte)
+{
+    sequence.Final = byte;
+    return SequenceStep::Complete;
+}
+
+}  // namespace
+
+void BeginSequence(ControlSequence& sequence)
+{
+    // The parameter arrays are set as each parameter starts.
+    sequence.Phase = SequencePhase::AfterEscape;
+    sequence.Control = false;
+    sequence.PrivateMarker = 0;
+    sequence.Intermediate = false;
+    sequence.Malformed = false;
+    sequence.Final = 0;
+    sequence.Count = 0;
+    sequence.InSubParameter = false;
+}
+
+SequenceStep FeedSequence(ControlSequence& sequence, std::uint8_t byte)
+{
+    if (byte < 0x20) {
+        if (byte == Escape) {
+            BeginSequence(sequence);
+            return SequenceStep::Restart;
+        }
+        if (byte == Cancel || byte == Substitute) return SequenceStep::Abandoned;
+        return SequenceStep::Control;
+    }
+    if (byte >= 0x7F) return SequenceStep::Outside;
+
+    switch (sequence.Phase) {
+    case SequencePhase::AfterEscape:
+        if (byte == '[') {
+            sequence.Control = true;
+            sequence.Phase = SequencePhase::Parameters;
+            return SequenceStep::Continue;
+        }
+        if (byte < 0x30) {
+            sequence.Intermediate = true;
+            sequence.Phase = SequencePhase::Intermediates;
+            return SequenceStep::Continue;
+        }
+        return Complete(sequence, byte);
+
+    case SequencePhase::Parameters:
+        if (byte >= 0x40) return Complete(sequence, byte);
+        if (byte < 0x30) {
+            sequence.Intermediate = true;
+            sequence.Phase = SequencePhase::Intermediates;
+            return SequenceStep::Continue;
+        }
+        AddParameterByte(sequence, byte);
+        return SequenceStep::Continue;
+
+    case SequencePhase::Intermediates:
+        // An escape sequence ends at 0x30-0x7E; a control sequence at 0x40-0x7E, and a
+        // parameter byte after its intermediates is out of place.
+        if (byte >= (sequence.Control ? 0x40 : 0x30)) return Complete(sequence, byte);
+        if (byte >= 0x30) sequence.Malformed = true;
+        return SequenceStep::Continue;
+    }
+    return SequenceStep::Continue;
+}

@@ -1,0 +1,69 @@
+// Escape sequences told apart by their ECMA-48 structure, one byte at a time. After ESC comes
+// either '[' and a control sequence (parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F,
+// one final byte 0x40-0x7E) or an escape sequence of its own (intermediate bytes, one final byte
+// 0x30-0x7E). Parameters are read as numbers. This unit only reads the structure; what a
+// sequence does is the art display's (ansi/art_sequences.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Parameters past this many are read and dropped: no art needs more, and the sequence still ends
+// at its own final byte however long it is.
+constexpr std::size_t MaxParameters = 32;
+
+enum class SequencePhase : std::uint8_t {
+    AfterEscape,    // ESC read: '[', an intermediate byte or a final byte may come
+    Parameters,     // control sequence: parameter bytes so far
+    Intermediates,  // an intermediate byte read: only more of them or the final byte belong here
+};
+
+struct ControlSequence {
+    SequencePhase Phase = SequencePhase::AfterEscape;
+    bool Control = false;            // ESC '[': a control sequence; otherwise an escape sequence
+    std::uint8_t PrivateMarker = 0;  // '<', '=', '>' or '?' as the first parameter byte, else 0
+    bool Intermediate = false;       // at least one intermediate byte
+    // A byte the structure does not allow where it stands: a marker byte past the first, or a
+    // parameter byte after an intermediate one. Read to the final byte all the same.
+    bool Malformed = false;
+    std::uint8_t Final = 0;
+
+    // Parameters: Count of them (an empty one counts: "1;" is two), the first MaxParameters kept.
+    // A parameter without digits is not Given, and takes the default of the function; one with
+    // ':' sub-parameters is Compound, its value that of the part before the first ':'.
+    std::size_t Count = 0;
+    std::uint16_t Values[MaxParameters] = {};  // stays at 65535 once past it
+    bool Given[MaxParameters] = {};
+    bool Compound[MaxParameters] = {};
+    bool InSubParameter = false;
+};
+
+// What a byte did to the sequence being read.
+enum class SequenceStep : std::uint8_t {
+    Continue,   // part of the sequence, which goes on
+    Control,    // a C0 control inside the sequence: it acts as itself, and the sequence goes on
+    Complete,   // the final byte: the sequence is whole
+    Abandoned,  // CAN or SUB: the sequence is dropped, and the byte with it
+    Restart,    // ESC: the sequence is dropped, and a new one begins with this ESC
+    Outside,    // DEL or a byte of 0x80 and above, which no sequence holds: the sequence is
+                // dropped, and the byte is to be read as text
+};
+
+// ESC has just been read: a new sequence begins.
+void BeginSequence(ControlSequence& sequence);
+
+SequenceStep FeedSequence(ControlSequence& sequence, std::uint8_t byte);
+
+// Parameter i (0-based) of a whole sequence, or the function's default when it is not given.
+inline std::uint16_t ParameterOr(const ControlSequence& sequence, std::size_t i, std::uint16_t fallback)
+{
+    if (i >= sequence.Count || i >= MaxParameters || !sequence.Given[i]) return fallback;
+    return sequence.Values[i];
+}
+
+// Whether the sequence is a control sequence that a plain function can take: no private marker,
+// no intermediate byte, nothing out of place.
+inline bool IsPlainControl(const ControlSequence& sequence)
+{
+    return sequence.Control && sequence.PrivateMarker == 0 && !sequence.Intermediate && !sequence.Malformed;
+}
