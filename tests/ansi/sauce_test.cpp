@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -10,51 +9,10 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "tests/support/sauce_fixture.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
-
-// The fields of a record to write; a field is padded with Pad to its width.
-struct SauceFields {
-    std::string Id = "SAUCE00";
-    std::string Title, Author, Group, Date;
-    std::uint32_t FileSize = 0;
-    std::uint8_t DataType = 1, FileType = 1;
-    std::uint16_t Width = 80, Lines = 25;
-    std::uint8_t CommentCount = 0;  // as the record states it
-    std::uint8_t Flags = 0;
-    std::string FontName;
-    char Pad = ' ';
-};
-
-std::string Padded(const std::string& text, std::size_t width, char pad)
-{
-    return text.substr(0, width) + std::string(width - std::min(width, text.size()), pad);
-}
-
-std::string Record(const SauceFields& f)
-{
-    std::string r = f.Id.substr(0, 7);
-    r += Padded(f.Title, 35, f.Pad) + Padded(f.Author, 20, f.Pad) + Padded(f.Group, 20, f.Pad) + Padded(f.Date, 8, ' ');
-    for (int i = 0; i < 4; ++i) r += static_cast<char>(f.FileSize >> (8 * i) & 0xFF);
-    r += static_cast<char>(f.DataType);
-    r += static_cast<char>(f.FileType);
-    for (std::uint16_t word : {f.Width, f.Lines, std::uint16_t{0}, std::uint16_t{0}}) {
-        r += static_cast<char>(word & 0xFF);
-        r += static_cast<char>(word >> 8);
-    }
-    r += static_cast<char>(f.CommentCount);
-    r += static_cast<char>(f.Flags);
-    r += Padded(f.FontName, 22, '\0');
-    return r;
-}
-
-std::string CommentBlock(const std::vector<std::string>& lines)
-{
-    std::string block = "COMNT";
-    for (const std::string& line : lines) block += Padded(line, 64, ' ');
-    return block;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -88,27 +46,27 @@ std::vector<SauceCase> Cases()
     SauceFields version01 = plain;
     version01.Id = "SAUCE01";
     const std::uint64_t a = Art.size();
-    const std::string comments = CommentBlock({"drawn in one night", "greets to all"});
+    const std::string comments = SauceCommentBlock({"drawn in one night", "greets to all"});
     return {
         {"no record: all art", Art, false, a, {}, false},
         {"shorter than a record", "SAUCE00" + Art, false, a + 7, {}, false},
         {"empty file", "", false, 0, {}, false},
-        {"record after a Ctrl-Z", Art + "\x1a" + Record(plain), true, a, {}, false},
-        {"record without a Ctrl-Z", Art + Record(plain), true, a, {}, false},
-        {"a record alone", Record(plain), true, 0, {}, false},
-        {"a Ctrl-Z and a record alone", "\x1a" + Record(plain), true, 0, {}, false},
-        {"a Ctrl-Z inside the art stays art", Art + "\x1aX" + Record(plain), true, a + 2, {}, false},
-        {"comments after a Ctrl-Z", Art + "\x1a" + comments + Record(twoComments), true, a,
+        {"record after a Ctrl-Z", Art + "\x1a" + SauceRecordText(plain), true, a, {}, false},
+        {"record without a Ctrl-Z", Art + SauceRecordText(plain), true, a, {}, false},
+        {"a record alone", SauceRecordText(plain), true, 0, {}, false},
+        {"a Ctrl-Z and a record alone", "\x1a" + SauceRecordText(plain), true, 0, {}, false},
+        {"a Ctrl-Z inside the art stays art", Art + "\x1aX" + SauceRecordText(plain), true, a + 2, {}, false},
+        {"comments after a Ctrl-Z", Art + "\x1a" + comments + SauceRecordText(twoComments), true, a,
          {"drawn in one night", "greets to all"}, false},
-        {"comments without a Ctrl-Z", Art + comments + Record(twoComments), true, a,
+        {"comments without a Ctrl-Z", Art + comments + SauceRecordText(twoComments), true, a,
          {"drawn in one night", "greets to all"}, false},
-        {"a count with no comment block before the record", Art + "\x1a" + comments + Record(badCount), true,
+        {"a count with no comment block before the record", Art + "\x1a" + comments + SauceRecordText(badCount), true,
          a + 1 + comments.size(), {}, false},
-        {"a comment block that would start before the file", Art + Record(tooManyForTheFile), true, a, {}, false},
-        {"another version is no record", Art + "\x1a" + Record(version01), false, a + 1 + 128, {}, false},
-        {"iCE colours for character files", Art + "\x1a" + Record(ice), true, a, {}, true},
-        {"iCE colours for binary text", Art + "\x1a" + Record(iceBinaryText), true, a, {}, true},
-        {"no iCE colours for other data", Art + "\x1a" + Record(iceNoCharacters), true, a, {}, false},
+        {"a comment block that would start before the file", Art + SauceRecordText(tooManyForTheFile), true, a, {}, false},
+        {"another version is no record", Art + "\x1a" + SauceRecordText(version01), false, a + 1 + 128, {}, false},
+        {"iCE colours for character files", Art + "\x1a" + SauceRecordText(ice), true, a, {}, true},
+        {"iCE colours for binary text", Art + "\x1a" + SauceRecordText(iceBinaryText), true, a, {}, true},
+        {"no iCE colours for other data", Art + "\x1a" + SauceRecordText(iceNoCharacters), true, a, {}, false},
     };
 }
 
@@ -149,7 +107,7 @@ TEST(SauceFields, EveryFieldWithoutItsPadding)
     for (char pad : {' ', '\0'}) {
         SCOPED_TRACE(pad == ' ' ? "spaces" : "NULs");
         f.Pad = pad;
-        const std::vector<std::uint8_t> bytes = Bytes(Art + "\x1a" + Record(f));
+        const std::vector<std::uint8_t> bytes = Bytes(Art + "\x1a" + SauceRecordText(f));
         const SauceRecord record = ReadSauce(bytes, bytes.size());
         ASSERT_TRUE(record.Present);
         EXPECT_EQ(record.Title, "The Glass Harbour");
@@ -165,7 +123,7 @@ TEST(SauceFields, EveryFieldWithoutItsPadding)
         EXPECT_EQ(record.FontName, "IBM VGA");
     }
     f.Date = "spring96";
-    const std::vector<std::uint8_t> bytes = Bytes(Record(f));
+    const std::vector<std::uint8_t> bytes = Bytes(SauceRecordText(f));
     EXPECT_EQ(SauceDateText(ReadSauce(bytes, bytes.size())), "spring96");
 }
 
@@ -174,7 +132,7 @@ TEST(SauceTail, OnlyTheTailIsNeededAndAShortTailHidesOnlyTheComments)
     SauceFields f;
     f.Title = "Long";
     f.CommentCount = 1;
-    const std::string end = "\x1a" + CommentBlock({"a comment"}) + Record(f);
+    const std::string end = "\x1a" + SauceCommentBlock({"a comment"}) + SauceRecordText(f);
     const std::string file = std::string(100000, 'x') + end;
     const std::vector<std::uint8_t> bytes = Bytes(file);
 
@@ -196,7 +154,7 @@ TEST(SauceFile, ReadThroughTheDosFileLayer)
     SauceFields f;
     f.Title = "Big";
     f.CommentCount = 2;
-    const std::string end = "\x1a" + CommentBlock({"one", "two"}) + Record(f);
+    const std::string end = "\x1a" + SauceCommentBlock({"one", "two"}) + SauceRecordText(f);
     ScratchDirectory directory;
     directory.Write("big.ans", std::string(70000, 'x') + end);  // past several buffers
     directory.Write("SMALL.NFO", "just text\r\n");
