@@ -106,7 +106,8 @@ SauceRecord ReadSauceOfFile(std::string_view fileName)
             tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
     }
     CloseFile(File);
-    if (tail.size() > SauceTailBytes) tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
+    if (tail.size() > SauceTailBytes)
+        tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
     return ReadSauce(tail, fileSize);
 }
 
@@ -119,7 +120,8 @@ bool AsksForIceColours(const SauceRecord& record)
 std::string SauceDateText(const SauceRecord& record)
 {
     const std::string& date = record.Date;
-    const bool digits = date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits) return date;
     return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
 }

@@ -14,10 +14,10 @@
 struct SauceRecord {
     bool Present = false;
     // Code page 437 texts without their padding (trailing spaces and NULs).
-    std::string Title;   // up to 35 characters
-    std::string Author;  // up to 20
-    std::string Group;   // up to 20
-    std::string Date;    // CCYYMMDD as written
+    std::string Title;           // up to 35 characters
+    std::string Author;          // up to 20
+    std::string Group;           // up to 20
+    std::string Date;            // CCYYMMDD as written
     std::uint32_t FileSize = 0;  // the art's size as the record states it
     std::uint8_t DataType = 0;
     std::uint8_t FileType = 0;

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "tests/support/scratch_directory.h"
 #include "tests/support/sauce_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "viewer/archive_viewer.h"
 #include "viewer/main_loop.h"
 

@@ -202,7 +202,8 @@ void Describe(CatalogEntry& entry)
 bool IsArtFileName(std::string_view dosName)
 {
     return std::any_of(std::begin(ArtExtensions), std::end(ArtExtensions), [&](std::string_view extension) {
-        return dosName.size() > extension.size() && SameIgnoringCase(dosName.substr(dosName.size() - extension.size()), extension);
+        return dosName.size() > extension.size() &&
+               SameIgnoringCase(dosName.substr(dosName.size() - extension.size()), extension);
     });
 }
 
@@ -214,7 +215,8 @@ bool BuildArchiveCatalog(const std::vector<std::string>& fileNames, std::string_
 
     // 1. The directory, read once: the list file, and the names to catalogue in search order.
     const std::vector<FoundName> found = SearchDirectory();
-    ListFilePresent = std::any_of(found.begin(), found.end(), [](const FoundName& entry) { return entry.Name == ListFileName; });
+    ListFilePresent =
+        std::any_of(found.begin(), found.end(), [](const FoundName& entry) { return entry.Name == ListFileName; });
     std::vector<std::string> candidates;
     if (fileNames.empty()) {
         for (const FoundName& entry : found)
@@ -249,8 +251,9 @@ bool BuildArchiveCatalog(const std::vector<std::string>& fileNames, std::string_
     if (ListFilePresent && !byName.empty()) DescribeFromListFile(byName);
 
     if (leftOut != 0) {
-        AddEndingReport(std::string(programName) + ": " + std::to_string(leftOut) + (leftOut == 1 ? " file" : " files") +
-                        " left out of the list (at most " + std::to_string(limit) + " are shown)\n");
+        AddEndingReport(std::string(programName) + ": " + std::to_string(leftOut) +
+                        (leftOut == 1 ? " file" : " files") + " left out of the list (at most " +
+                        std::to_string(limit) + " are shown)\n");
     }
 
     TopEntry = HeadSentinel->Next;

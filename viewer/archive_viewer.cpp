@@ -34,10 +34,10 @@ struct KeyBinding {
 
 // The keys on the list: the extended ones by scan code, the others by character code.
 constexpr KeyBinding Bindings[] = {
-    {{true, 72}, Command::Up},       {{true, 80}, Command::Down},      {{true, 73}, Command::PageUp},
-    {{true, 81}, Command::PageDown}, {{true, 71}, Command::First},     {{true, 79}, Command::Last},
-    {{false, 13}, Command::Show},    {{false, 'i'}, Command::Info},    {{true, 60}, Command::Rows},
-    {{true, 61}, Command::Pausing},  {{false, 27}, Command::Quit},     {{false, 'q'}, Command::Quit},
+    {{true, 72}, Command::Up},       {{true, 80}, Command::Down},   {{true, 73}, Command::PageUp},
+    {{true, 81}, Command::PageDown}, {{true, 71}, Command::First},  {{true, 79}, Command::Last},
+    {{false, 13}, Command::Show},    {{false, 'i'}, Command::Info}, {{true, 60}, Command::Rows},
+    {{true, 61}, Command::Pausing},  {{false, 27}, Command::Quit},  {{false, 'q'}, Command::Quit},
 };
 
 // Where LogoScreen's status line holds the two values the keys change.
@@ -106,8 +106,10 @@ void ShowEntry(const CatalogEntry& entry)
     ArtOptions options;
     options.Pausing = Pausing;
     options.Rows = Rows;
-    if (sauce.Present) options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
-    options.IceAtStart = Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
+    if (sauce.Present)
+        options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
+    options.IceAtStart =
+        Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
     options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
     ShowArt(entry.Name.View(), options);  // after Esc or q at a pause, too, the list comes back
 }

@@ -11,13 +11,21 @@ namespace {
 
 constexpr std::string_view Version = "1.1";
 
-enum OptionCode : int { HelpOption = 'h', VersionOption = 'V', RowsOption = 256, NoPauseOption, IceOption, BlinkOption, PackOption };
+enum OptionCode : int {
+    HelpOption = 'h',
+    VersionOption = 'V',
+    RowsOption = 256,
+    NoPauseOption,
+    IceOption,
+    BlinkOption,
+    PackOption
+};
 
 constexpr option LongOptions[] = {
-    {"help", no_argument, nullptr, HelpOption},        {"version", no_argument, nullptr, VersionOption},
-    {"rows", required_argument, nullptr, RowsOption},  {"no-pause", no_argument, nullptr, NoPauseOption},
-    {"ice", no_argument, nullptr, IceOption},          {"blink", no_argument, nullptr, BlinkOption},
-    {"pack", no_argument, nullptr, PackOption},        {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, HelpOption},       {"version", no_argument, nullptr, VersionOption},
+    {"rows", required_argument, nullptr, RowsOption}, {"no-pause", no_argument, nullptr, NoPauseOption},
+    {"ice", no_argument, nullptr, IceOption},         {"blink", no_argument, nullptr, BlinkOption},
+    {"pack", no_argument, nullptr, PackOption},       {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
 constexpr const char* ShortOptions = ":hV";
@@ -121,7 +129,8 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         case VersionOption: commandLine.Output = programName + " " + std::string(Version) + "\n"; return commandLine;
         case RowsOption: {
             const std::string value = optarg;
-            if (value != "25" && value != "50") return UsageError(programName, "--rows takes 25 or 50, not '" + value + "'");
+            if (value != "25" && value != "50")
+                return UsageError(programName, "--rows takes 25 or 50, not '" + value + "'");
             settings.Rows = value == "25" ? 25 : 50;
             break;
         }
@@ -153,7 +162,8 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         if (stat(argv[i], &status) != 0) return PathError(programName, argv[i], errno);
         (S_ISDIR(status.st_mode) ? directories : files).emplace_back(argv[i]);
     }
-    if (directories.size() > 1) return UsageError(programName, "give one DIR, not " + std::to_string(directories.size()));
+    if (directories.size() > 1)
+        return UsageError(programName, "give one DIR, not " + std::to_string(directories.size()));
     if (!directories.empty() && !files.empty())
         return UsageError(programName, "give a DIR or FILEs, not both ('" + directories.front() + "' is a folder)");
     if (settings.PackRules && !files.empty())

@@ -85,7 +85,8 @@ void DrawFrame(ScreenImage& image, std::string_view fileName)
 std::string Grouped(std::uint32_t number)
 {
     std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
 }
 
@@ -108,10 +109,10 @@ std::string DataTypeText(const SauceRecord& record)
                                                  "Avatar", "HTML", "Source",     "TundraDraw"};
     std::vector<std::string> parts;
     parts.emplace_back(record.DataType < std::size(DataTypes) ? DataTypes[record.DataType]
-                                                               : "type " + std::to_string(record.DataType));
+                                                              : "type " + std::to_string(record.DataType));
     if (record.DataType == SauceCharacterData) {
         parts.emplace_back(record.FileType < std::size(CharacterTypes) ? CharacterTypes[record.FileType]
-                                                                        : "kind " + std::to_string(record.FileType));
+                                                                       : "kind " + std::to_string(record.FileType));
         if (record.TInfo[0] != 0 || record.TInfo[1] != 0)
             parts.push_back(std::to_string(record.TInfo[0]) + " x " + std::to_string(record.TInfo[1]));
     }

@@ -56,13 +56,30 @@ std::vector<SauceCase> Cases()
         {"a record alone", SauceRecordText(plain), true, 0, {}, false},
         {"a Ctrl-Z and a record alone", "\x1a" + SauceRecordText(plain), true, 0, {}, false},
         {"a Ctrl-Z inside the art stays art", Art + "\x1aX" + SauceRecordText(plain), true, a + 2, {}, false},
-        {"comments after a Ctrl-Z", Art + "\x1a" + comments + SauceRecordText(twoComments), true, a,
-         {"drawn in one night", "greets to all"}, false},
-        {"comments without a Ctrl-Z", Art + comments + SauceRecordText(twoComments), true, a,
-         {"drawn in one night", "greets to all"}, false},
-        {"a count with no comment block before the record", Art + "\x1a" + comments + SauceRecordText(badCount), true,
-         a + 1 + comments.size(), {}, false},
-        {"a comment block that would start before the file", Art + SauceRecordText(tooManyForTheFile), true, a, {}, false},
+        {"comments after a Ctrl-Z",
+         Art + "\x1a" + comments + SauceRecordText(twoComments),
+         true,
+         a,
+         {"drawn in one night", "greets to all"},
+         false},
+        {"comments without a Ctrl-Z",
+         Art + comments + SauceRecordText(twoComments),
+         true,
+         a,
+         {"drawn in one night", "greets to all"},
+         false},
+        {"a count with no comment block before the record",
+         Art + "\x1a" + comments + SauceRecordText(badCount),
+         true,
+         a + 1 + comments.size(),
+         {},
+         false},
+        {"a comment block that would start before the file",
+         Art + SauceRecordText(tooManyForTheFile),
+         true,
+         a,
+         {},
+         false},
         {"another version is no record", Art + "\x1a" + SauceRecordText(version01), false, a + 1 + 128, {}, false},
         {"iCE colours for character files", Art + "\x1a" + SauceRecordText(ice), true, a, {}, true},
         {"iCE colours for binary text", Art + "\x1a" + SauceRecordText(iceBinaryText), true, a, {}, true},
@@ -86,7 +103,8 @@ TEST_P(SauceReading, PresenceArtLengthCommentsAndIce)
 INSTANTIATE_TEST_SUITE_P(Records, SauceReading, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<SauceCase>& info) {
                              std::string name;
-                             for (char c : info.param.Title) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param.Title)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
 

@@ -166,8 +166,8 @@ TEST_F(Arguments, SeveralFilesAreListedAlone)
     EXPECT_EQ(Terminal->RowText(12).find(".A"), std::string::npos) << Terminal->RowText(12);
     // End moves to the last entry; Esc quits.
     Terminal->Type(e2e::XtermKey("End"));
-    ASSERT_TRUE(Terminal->WaitFor([&] { return Terminal->CellAt(4, 11).Background != Terminal->CellAt(4, 10).Background; },
-                                  10s));
+    ASSERT_TRUE(Terminal->WaitFor(
+        [&] { return Terminal->CellAt(4, 11).Background != Terminal->CellAt(4, 10).Background; }, 10s));
     QuitAndExpectThePromptBack(e2e::XtermKey("Esc"));
 }
 

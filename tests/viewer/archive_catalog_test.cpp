@@ -189,7 +189,9 @@ GeneratedFolder Generate(std::mt19937& random)
     std::string list;
     const int lines = pick(30);
     for (int line = 0; line < lines; ++line) {
-        std::string name = pick(5) == 0 ? "GONE.NFO" : upperNames.empty() ? "X.NFO" : upperNames[pick(static_cast<int>(upperNames.size()))];
+        std::string name = pick(5) == 0         ? "GONE.NFO"
+                           : upperNames.empty() ? "X.NFO"
+                                                : upperNames[pick(static_cast<int>(upperNames.size()))];
         if (pick(8) == 0)
             for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const int padTo = pick(6) == 0 ? pick(13) : 12;
@@ -218,7 +220,8 @@ TEST(ArchiveCatalogDifferential, AgreesWithThePackWhereTheRulesAgree)
         HeadlessResult result = RunHeadless({}, [&] {
             packList = BuildCatalog();
             pack = CatalogValues();
-            packPlaces[0] = PlaceOf(TopEntry), packPlaces[1] = PlaceOf(SelectedEntry), packPlaces[2] = PlaceOf(BottomEntry);
+            packPlaces[0] = PlaceOf(TopEntry), packPlaces[1] = PlaceOf(SelectedEntry),
+            packPlaces[2] = PlaceOf(BottomEntry);
             archiveList = BuildArchiveCatalog({}, "zoltavu");
             archivePlaces[0] = PlaceOf(TopEntry), archivePlaces[1] = PlaceOf(SelectedEntry),
             archivePlaces[2] = PlaceOf(BottomEntry);
@@ -257,8 +260,8 @@ TEST(ArchiveCatalogErrors, TheListFileStopsTheProgramAsThePacksDoes)
         int InjectedRead = 0;  // the nth read of the list file fails with 100
         int ExitCode = 0;
     };
-    for (const ErrorCase& c : std::vector<ErrorCase>{{"a folder named ZOLTAVU.LST", true, 0, 5},
-                                                     {"a read that fails", false, 3, 100}}) {
+    for (const ErrorCase& c :
+         std::vector<ErrorCase>{{"a folder named ZOLTAVU.LST", true, 0, 5}, {"a read that fails", false, 3, 100}}) {
         SCOPED_TRACE(c.Title);
         ScratchDirectory directory;
         directory.Write("A.NFO", "");

@@ -62,7 +62,11 @@ TEST(ViewerCommandLine, WhatEndsAtOnce)
          "",
          "zoltavu: the FILEs must all be in one folder ('sub/b.nfo' is not in '.')\n",
          true},
-        {{"zoltavu", "--pack", "a.nfo"}, 64, "", "zoltavu: --pack reads a whole folder: give it a DIR, not FILEs\n", true},
+        {{"zoltavu", "--pack", "a.nfo"},
+         64,
+         "",
+         "zoltavu: --pack reads a whole folder: give it a DIR, not FILEs\n",
+         true},
         {{"zoltavu", "a.nfo", "missing.nfo"}, 2, "", "zoltavu: 'missing.nfo': No such file or directory\n", false},
         {{"zv", "gone/"}, 2, "", "zv: 'gone/': No such file or directory\n", false},
     };
@@ -86,7 +90,7 @@ TEST(ViewerCommandLine, WhatEndsAtOnce)
 
 struct RunCase {
     std::vector<std::string> Arguments;
-    std::string Folder;  // as given
+    std::string Folder;                      // as given
     std::filesystem::path WorkingDirectory;  // under the scratch directory
     std::vector<std::string> Files;
     std::uint8_t Rows = 25;
@@ -101,7 +105,14 @@ TEST(ViewerCommandLine, WhatRunsAndInWhichFolder)
         {{"zoltavu", "--no-pause"}, ".", "", {}, 25, false, IceMode::AsTheFileSays, false},
         {{"zoltavu", "sub"}, "sub", "sub", {}, 25, true, IceMode::AsTheFileSays, false},
         {{"zoltavu", "sub/", "--rows=50", "--ice"}, "sub/", "sub", {}, 50, true, IceMode::On, false},
-        {{"zoltavu", "--rows", "50", "--blink", "--blink", "other"}, "other", "other", {}, 50, true, IceMode::Off, false},
+        {{"zoltavu", "--rows", "50", "--blink", "--blink", "other"},
+         "other",
+         "other",
+         {},
+         50,
+         true,
+         IceMode::Off,
+         false},
         {{"zoltavu", "--pack", "sub"}, "sub", "sub", {}, 25, true, IceMode::AsTheFileSays, true},
         {{"zoltavu", "sub/b.nfo"}, "sub", "sub", {"b.nfo"}, 25, true, IceMode::AsTheFileSays, false},
         {{"zoltavu", "a.nfo", "./--odd.nfo", "a.nfo"},
