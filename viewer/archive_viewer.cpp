@@ -25,6 +25,14 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
+constexpr Key ExtendedKey(std::uint8_t scanCode) { return {true, scanCode}; }
+constexpr Key CharacterKey(std::uint8_t character) { return {false, character}; }
+
+// Scan codes of the extended keys, character codes of the others.
+constexpr std::uint8_t HomeScan = 71, UpScan = 72, PageUpScan = 73, EndScan = 79, DownScan = 80, PageDownScan = 81;
+constexpr std::uint8_t F2Scan = 60, F3Scan = 61;
+constexpr std::uint8_t Enter = 13, Escape = 27;
+
 enum class Command : std::uint8_t { None, Up, Down, PageUp, PageDown, First, Last, Show, Info, Rows, Pausing, Quit };
 
 struct KeyBinding {
@@ -32,12 +40,14 @@ struct KeyBinding {
     Command Does;
 };
 
-// The keys on the list: the extended ones by scan code, the others by character code.
+// The keys on the list.
 constexpr KeyBinding Bindings[] = {
-    {{true, 72}, Command::Up},       {{true, 80}, Command::Down},   {{true, 73}, Command::PageUp},
-    {{true, 81}, Command::PageDown}, {{true, 71}, Command::First},  {{true, 79}, Command::Last},
-    {{false, 13}, Command::Show},    {{false, 'i'}, Command::Info}, {{true, 60}, Command::Rows},
-    {{true, 61}, Command::Pausing},  {{false, 27}, Command::Quit},  {{false, 'q'}, Command::Quit},
+    {ExtendedKey(UpScan), Command::Up},         {ExtendedKey(DownScan), Command::Down},
+    {ExtendedKey(PageUpScan), Command::PageUp}, {ExtendedKey(PageDownScan), Command::PageDown},
+    {ExtendedKey(HomeScan), Command::First},    {ExtendedKey(EndScan), Command::Last},
+    {CharacterKey(Enter), Command::Show},       {CharacterKey('i'), Command::Info},
+    {ExtendedKey(F2Scan), Command::Rows},       {ExtendedKey(F3Scan), Command::Pausing},
+    {CharacterKey(Escape), Command::Quit},      {CharacterKey('q'), Command::Quit},
 };
 
 // Where LogoScreen's status line holds the two values the keys change.
