@@ -1,6 +1,9 @@
 // Figures of the viewer:
 // - start-up to the first presented frame (saving the screen, the catalogue with its list-file
 //   lookups, drawing the list) with 10 and with 2,000 files, each with a 2,000-line list file;
+// - the same with the folder as argument (the archive's catalogue, the list file read once), and
+//   for 2,000 pieces under long names with a SAUCE record each and no list file, the folder given
+//   or every piece given as a FILE;
 // - the peak resident memory of the real zoltavu browsing a copy of the demo pack (headless
 //   backend, every file shown once).
 #include <benchmark/benchmark.h>
@@ -15,7 +18,9 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "tests/support/sauce_fixture.h"
 #include "tests/support/scratch_directory.h"
+#include "viewer/archive_viewer.h"
 #include "viewer/main_loop.h"
 
 namespace {
@@ -61,6 +66,49 @@ void StartUpToFirstFrame(benchmark::State& state)
     state.counters["files"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(StartUpToFirstFrame)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void StartUpWithTheFolderAsArgument(benchmark::State& state)
+{
+    ScratchDirectory scratch("zoltavu-bench-archive");
+    Catalogue(scratch.Path(), static_cast<int>(state.range(0)));
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    options.TimeLimitMicroseconds = 15'000;
+    const ViewerSettings settings;
+    for (auto _ : state) {
+        HeadlessResult result = RunHeadless(options, [&] { RunArchiveViewer(settings); });
+        benchmark::DoNotOptimize(result.EndTimeMicroseconds);
+    }
+    state.counters["files"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(StartUpWithTheFolderAsArgument)->Arg(10)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Pieces as a Linux archive holds them: long names in lower case (listed under aliases), a SAUCE
+// record each, no list file. With range(1) set, every piece is given as a FILE.
+void StartUpWithLongNamesAndSauce(benchmark::State& state)
+{
+    ScratchDirectory scratch("zoltavu-bench-sauce");
+    ViewerSettings settings;
+    for (int i = 0; i < state.range(0); ++i) {
+        SauceFields fields;
+        fields.Title = "Piece " + std::to_string(i);
+        fields.Author = "Orbis";
+        fields.Group = "Zolta";
+        char name[48];
+        std::snprintf(name, sizeof name, "harbour at night part %04d.ans", i);
+        std::ofstream(scratch.Path() / name, std::ios::binary) << WithSauce(std::string(4000, 'x'), fields);
+        if (state.range(1) != 0) settings.Files.emplace_back(name);
+    }
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    options.TimeLimitMicroseconds = 15'000;
+    for (auto _ : state) {
+        HeadlessResult result = RunHeadless(options, [&] { RunArchiveViewer(settings); });
+        benchmark::DoNotOptimize(result.EndTimeMicroseconds);
+    }
+    state.counters["files"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(StartUpWithLongNamesAndSauce)->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
 
 void PeakMemoryBrowsingTheDemoPack(benchmark::State& state)
 {

@@ -1,9 +1,24 @@
 // ZOLTAVU: the group's NFO and ANSi viewer.
+#include <cstdio>
+
 #include "platform/pc/pc.h"
+#include "viewer/archive_viewer.h"
+#include "viewer/command_line.h"
 #include "viewer/main_loop.h"
 
-int main()
+int main(int argc, char* argv[])
 {
+    // Without arguments: the info pack's viewer of the current directory, as it always was.
+    if (argc <= 1) {
+        StartPlatform();
+        RunViewer();
+    }
+    const CommandLine commandLine = ReadCommandLine(argc, argv);
+    if (!commandLine.Run) {
+        std::fputs(commandLine.Output.c_str(), stdout);
+        std::fputs(commandLine.Errors.c_str(), stderr);
+        return commandLine.ExitCode;
+    }
     StartPlatform();
-    RunViewer();
+    RunArchiveViewer(commandLine.Settings);
 }

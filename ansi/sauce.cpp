@@ -1,0 +1,127 @@
+#include "ansi/sauce.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos/dosfile.h"
+
+namespace {
+
+constexpr std::string_view RecordId = "SAUCE00";
+constexpr std::string_view CommentId = "COMNT";
+constexpr std::uint8_t CtrlZ = 26;
+constexpr std::uint8_t IceColoursFlag = 1;
+
+// Where each field of the record starts, and its width.
+constexpr std::size_t TitleAt = 7, TitleWidth = 35;
+constexpr std::size_t AuthorAt = 42, AuthorWidth = 20;
+constexpr std::size_t GroupAt = 62, GroupWidth = 20;
+constexpr std::size_t DateAt = 82, DateWidth = 8;
+constexpr std::size_t FileSizeAt = 90, DataTypeAt = 94, FileTypeAt = 95, TInfoAt = 96;
+constexpr std::size_t CommentsAt = 104, FlagsAt = 105;
+constexpr std::size_t FontNameAt = 106, FontNameWidth = 22;
+
+// A text field without the spaces and NULs that pad it.
+std::string Field(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width)
+{
+    std::size_t length = width;
+    while (length > 0 && (bytes[at + length - 1] == ' ' || bytes[at + length - 1] == 0)) --length;
+    return std::string(reinterpret_cast<const char*>(bytes.data() + at), length);
+}
+
+std::uint16_t Word(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+std::uint32_t DoubleWord(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(Word(bytes, at)) | static_cast<std::uint32_t>(Word(bytes, at + 2)) << 16;
+}
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view id)
+{
+    return bytes.size() >= id.size() && std::memcmp(bytes.data(), id.data(), id.size()) == 0;
+}
+
+}  // namespace
+
+SauceRecord ReadSauce(std::span<const std::uint8_t> tail, std::uint64_t fileSize)
+{
+    SauceRecord record;
+    fileSize = std::max<std::uint64_t>(fileSize, tail.size());
+    record.ArtLength = fileSize;
+    if (tail.size() < SauceRecordBytes) return record;
+    const std::span<const std::uint8_t> fields = tail.last(SauceRecordBytes);
+    if (!StartsWith(fields, RecordId)) return record;
+
+    record.Present = true;
+    record.Title = Field(fields, TitleAt, TitleWidth);
+    record.Author = Field(fields, AuthorAt, AuthorWidth);
+    record.Group = Field(fields, GroupAt, GroupWidth);
+    record.Date = Field(fields, DateAt, DateWidth);
+    record.FileSize = DoubleWord(fields, FileSizeAt);
+    record.DataType = fields[DataTypeAt];
+    record.FileType = fields[FileTypeAt];
+    for (std::size_t i = 0; i < record.TInfo.size(); ++i) record.TInfo[i] = Word(fields, TInfoAt + 2 * i);
+    record.Flags = fields[FlagsAt];
+    record.FontName = Field(fields, FontNameAt, FontNameWidth);
+
+    // The art ends where the record begins, or where its comment block does: the block counts
+    // only when it lies whole inside the file and starts with its own id.
+    std::size_t sauceBytes = SauceRecordBytes;
+    const std::size_t commentLines = fields[CommentsAt];
+    const std::size_t blockBytes = CommentId.size() + commentLines * SauceCommentLineBytes;
+    if (commentLines > 0 && SauceRecordBytes + blockBytes <= tail.size()) {
+        const std::span<const std::uint8_t> block = tail.last(SauceRecordBytes + blockBytes).first(blockBytes);
+        if (StartsWith(block, CommentId)) {
+            for (std::size_t line = 0; line < commentLines; ++line)
+                record.Comments.push_back(
+                    Field(block, CommentId.size() + line * SauceCommentLineBytes, SauceCommentLineBytes));
+            sauceBytes += blockBytes;
+        }
+    }
+    record.ArtLength = fileSize - sauceBytes;
+    // The Ctrl-Z that editors put in front ends the art; it is no part of it.
+    if (sauceBytes < tail.size() && tail[tail.size() - sauceBytes - 1] == CtrlZ) --record.ArtLength;
+    return record;
+}
+
+SauceRecord ReadSauceOfFile(std::string_view fileName)
+{
+    static DosFile File;
+    if (OpenForReading(File, fileName) != 0) return {};
+    // The whole file passes through once; only its last SauceTailBytes are kept.
+    std::vector<std::uint8_t> tail;
+    std::uint64_t fileSize = 0;
+    for (;;) {
+        if (RefillFile(File) != 0) {
+            CloseFile(File);
+            return {};
+        }
+        if (File.Filled == 0) break;
+        tail.insert(tail.end(), File.Buffer.begin(), File.Buffer.begin() + static_cast<std::ptrdiff_t>(File.Filled));
+        fileSize += File.Filled;
+        if (tail.size() > 2 * SauceTailBytes)
+            tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
+    }
+    CloseFile(File);
+    if (tail.size() > SauceTailBytes)
+        tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
+    return ReadSauce(tail, fileSize);
+}
+
+bool AsksForIceColours(const SauceRecord& record)
+{
+    const bool characters = record.DataType == SauceCharacterData || record.DataType == SauceBinaryTextData;
+    return record.Present && characters && (record.Flags & IceColoursFlag) != 0;
+}
+
+std::string SauceDateText(const SauceRecord& record)
+{
+    const std::string& date = record.Date;
+    const bool digits =
+        date.size() == 8 && std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return date;
+    return date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+}

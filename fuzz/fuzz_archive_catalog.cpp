@@ -1,0 +1,151 @@
+// BuildArchiveCatalog over a directory made from the input, as fuzz_catalog makes it: host file
+// names separated by '/' up to the first NUL, then the bytes of ZOLTAVU.LST (no NUL, no list
+// file). Each file holds its own host name. Checked: the list is linked both ways in strict name
+// order and counted right, every entry has an art extension and opens a file of its own, every
+// description is blank or text of the list file or of the file itself, or the real name of an
+// alias; and where the pack's rules and the archive's agree (plain 8.3 NFO and ANS names that
+// differ in more than case, no lone LF in the list file) the two catalogues are the same.
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/dos/dosfile.h"
+#include "viewer/archive_catalog.h"
+#include "viewer/catalog.h"
+
+namespace {
+
+constexpr std::size_t MostFiles = 12;
+constexpr std::string_view ListFileName = "ZOLTAVU.LST";
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = Upper(c);
+    return out;
+}
+
+// A name any DOS file layer takes as itself: one to eight letters, digits or '_', and the
+// extension NFO or ANS in any case.
+bool PlainNfoOrAns(std::string_view name)
+{
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 8) return false;
+    for (char c : name.substr(0, dot)) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain) return false;
+    }
+    std::string extension = UpperCase(name.substr(dot + 1));
+    return extension == "NFO" || extension == "ANS";
+}
+
+bool HasLoneLineFeed(std::string_view list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == '\n' && (i == 0 || list[i - 1] != '\r')) return true;
+    return false;
+}
+
+std::string ReadThroughDosName(std::string_view name)
+{
+    static DosFile File;
+    FUZZ_CHECK(OpenForReading(File, name) == 0);
+    std::string content;
+    for (;;) {
+        int byte;
+        FUZZ_CHECK(ReadNextByte(File, byte) == 0);
+        if (byte < 0) break;
+        content += static_cast<char>(byte);
+        FUZZ_CHECK(content.size() <= 255);
+    }
+    FUZZ_CHECK(CloseFile(File) == 0);
+    return content;
+}
+
+struct Entry {
+    std::string Name, Description1, Description2;
+    bool operator==(const Entry&) const = default;
+};
+
+std::vector<Entry> Entries()
+{
+    std::vector<Entry> entries;
+    for (CatalogEntry* e = HeadSentinel->Next; e != TailSentinel; e = e->Next)
+        entries.push_back({e->Name.Str(), e->Description1.Str(), e->Description2.Str()});
+    return entries;
+}
+
+// Text of one line of the list file.
+bool Within(std::string_view description, std::string_view text)
+{
+    return description.find('\r') == std::string_view::npos && description.find('\n') == std::string_view::npos &&
+           text.find(description) != std::string_view::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::size_t nul = input.find('\0');
+    const bool listed = nul != std::string_view::npos;
+    const std::string_view list = listed ? input.substr(nul + 1) : std::string_view();
+    std::string_view names = input.substr(0, nul);
+
+    ClearScratch();
+    std::set<std::string> files, upperNames;
+    bool agreeing = !HasLoneLineFeed(list);
+    while (!names.empty() && files.size() < MostFiles) {
+        std::size_t slash = names.find('/');
+        std::string name(names.substr(0, slash));
+        names = slash == std::string_view::npos ? std::string_view() : names.substr(slash + 1);
+        if (name.empty() || name.size() > 255 || name == "." || name == ".." || UpperCase(name) == ListFileName)
+            continue;
+        if (!files.insert(name).second) continue;
+        agreeing = agreeing && PlainNfoOrAns(name) && upperNames.insert(UpperCase(name)).second;
+        WriteScratchFile(name, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+    }
+    if (listed) WriteScratchFile(ListFileName, reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
+
+    HeadlessOptions options;
+    options.RecordFrames = false;
+    InScratch inside;
+    HeadlessResult result = FuzzRun(options, [&] {
+        const bool present = BuildArchiveCatalog({}, "zoltavu");
+        FUZZ_CHECK(present == listed);
+        DescribeEntries(HeadSentinel->Next, TailSentinel->Prev);
+
+        std::set<std::string> opened;
+        std::size_t count = 0;
+        for (CatalogEntry* entry = HeadSentinel; entry != TailSentinel; entry = entry->Next) {
+            CatalogEntry* next = entry->Next;
+            FUZZ_CHECK(next != nullptr && next->Prev == entry);
+            FUZZ_CHECK(NameLess(entry->Name.View(), next->Name.View()));
+            if (next == TailSentinel) break;
+            ++count;
+            std::string_view name = next->Name.View();
+            FUZZ_CHECK(IsArtFileName(name));
+            const std::string host = ReadThroughDosName(name);
+            FUZZ_CHECK(files.count(host) == 1);
+            FUZZ_CHECK(opened.insert(host).second);
+            for (std::string_view description : {next->Description1.View(), next->Description2.View()})
+                FUZZ_CHECK(description == " " || Within(description, list) ||
+                           host.find(description) != std::string::npos);
+        }
+        FUZZ_CHECK(count == EntryCount);
+        FUZZ_CHECK(TopEntry == HeadSentinel->Next && SelectedEntry == TopEntry);
+
+        if (agreeing) {
+            const std::vector<Entry> archive = Entries();
+            BuildCatalog();
+            FUZZ_CHECK(Entries() == archive);
+        }
+    });
+    FUZZ_CHECK(!result.Ended);
+    FUZZ_CHECK(!result.Failed);
+    return 0;
+}

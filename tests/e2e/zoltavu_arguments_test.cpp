@@ -1,0 +1,174 @@
+// The real ZOLTAVU in a pseudo-terminal, run with arguments: the help, the version and the
+// mistakes print on the user's terminal without switching it; a folder, one file and several
+// files are shown from another working directory; an empty folder and a missing path end with
+// one line and their exit codes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_terminal.h"
+#include "tests/support/sauce_fixture.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view Prompt = "user@box:~$ ";
+
+class Arguments : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Scratch.emplace("zoltavu-e2e-arguments");
+        Scratch->MakeDirectory("art");
+        SauceFields fields;
+        fields.Title = "Harbour at Night";
+        fields.Author = "Orbis";
+        fields.Group = "Zolta";
+        Scratch->Write("art/Harbour at Night.ans", WithSauce("\x1b[1;36mH A R B O U R\x1b[0m\r\nby night\r\n", fields));
+        Scratch->Write("art/news.nfo", "Fresh news from the boards\r\n");
+        Scratch->Write("art/old.asc", "an old ASCII piece\r\n");
+        Scratch->Write("art/zz greetings to all.nfo", "greetings\r\n");
+        Scratch->Write("art/notes.txt", "not art\r\n");
+        Scratch->MakeDirectory("empty");
+        Scratch->Write("empty/readme.txt", "nothing to show\r\n");
+        Scratch->MakeDirectory("home");
+    }
+    void TearDown() override { Scratch.reset(); }
+
+    // The program started from the folder "home", after a shell prompt.
+    e2e::PtyTerminal& Start(std::vector<std::string> arguments)
+    {
+        e2e::PtyOptions options;
+        options.Program = ZOLTAVU_BINARY;
+        options.Arguments = std::move(arguments);
+        options.WorkingDirectory = (Scratch->Path() / "home").string();
+        options.Preamble = "\x1b[2J\x1b[H" + std::string(Prompt);
+        Terminal.emplace(options);
+        return *Terminal;
+    }
+
+    // Ends by itself with this code, without ever taking the terminal over.
+    void ExpectPrintedAndEnded(int exitCode)
+    {
+        auto status = Terminal->WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+        EXPECT_TRUE(status->Exited);
+        EXPECT_EQ(status->Code, exitCode);
+        EXPECT_EQ(Terminal->Output().find('\x1b'), std::string::npos) << "the terminal was switched";
+    }
+
+    // The list has slid in with the first entry in its place.
+    bool ListShows(const std::string& firstName)
+    {
+        return Terminal->RowText(25).find("Display Mode:") != std::string::npos &&
+               Terminal->RowText(10).find(firstName) == 2 && Terminal->CellAt(1, 25).Glyph == U' ';
+    }
+
+    void QuitAndExpectThePromptBack(const std::string& key)
+    {
+        Terminal->Type(key);
+        auto status = Terminal->WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+        EXPECT_EQ(status->Code, 0);
+        EXPECT_EQ(Terminal->RowText(1), std::string(Prompt.substr(0, Prompt.size() - 1)));
+        EXPECT_EQ(Terminal->CursorColumn(), static_cast<int>(Prompt.size()) + 1);
+        EXPECT_TRUE(Terminal->CursorVisible());
+    }
+
+    std::optional<ScratchDirectory> Scratch;
+    std::optional<e2e::PtyTerminal> Terminal;
+};
+
+TEST_F(Arguments, HelpAndVersionPrintOnTheTerminalAndEndWith0)
+{
+    Start({"--help"});
+    ExpectPrintedAndEnded(0);
+    EXPECT_NE(Terminal->ScreenText().find("Usage: zoltavu [OPTIONS] [DIR | FILE...]"), std::string::npos)
+        << Terminal->ScreenText();
+    EXPECT_NE(Terminal->ScreenText().find("--rows=N"), std::string::npos);
+
+    Start({"-V"});
+    ExpectPrintedAndEnded(0);
+    EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu 1.1");
+}
+
+TEST_F(Arguments, ABadOptionGivesOneLineAndTheUsageWith64)
+{
+    Start({"--colour", "../art"});
+    ExpectPrintedAndEnded(64);
+    EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu: unknown option '--colour'");
+    EXPECT_EQ(Terminal->RowText(2), "Usage: zoltavu [OPTIONS] [DIR | FILE...]");
+}
+
+TEST_F(Arguments, AMissingPathGivesOneLineWith2)
+{
+    Start({"../art/gone.nfo"});
+    ExpectPrintedAndEnded(2);
+    EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu: '../art/gone.nfo': No such file or directory");
+    EXPECT_EQ(Terminal->RowText(2), "");
+}
+
+TEST_F(Arguments, AFolderWithNothingToShowGivesOneLineWith1)
+{
+    Start({"../empty"});
+    auto status = Terminal->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+    EXPECT_EQ(status->Code, 1);
+    EXPECT_NE(Terminal->ScreenText().find("zoltavu: no NFO or ANSI files in ../empty"), std::string::npos)
+        << Terminal->ScreenText();
+}
+
+TEST_F(Arguments, AFolderIsListedWithItsSauceAndRealNames)
+{
+    Start({"--no-pause", "../art"});
+    ASSERT_TRUE(Terminal->WaitFor([&] { return ListShows("HARBOU~1.ANS"); }, 10s)) << Terminal->ScreenText();
+    EXPECT_NE(Terminal->RowText(10).find("Harbour at Night"), std::string::npos) << Terminal->RowText(10);
+    EXPECT_NE(Terminal->RowText(10).find("Orbis / Zolta"), std::string::npos) << Terminal->RowText(10);
+    EXPECT_NE(Terminal->RowText(11).find("NEWS.NFO"), std::string::npos) << Terminal->RowText(11);
+    EXPECT_NE(Terminal->RowText(12).find("OLD.ASC"), std::string::npos) << Terminal->RowText(12);
+    EXPECT_NE(Terminal->RowText(13).find("ZZGREE~1.NFO"), std::string::npos) << Terminal->RowText(13);
+    EXPECT_NE(Terminal->RowText(13).find("zz greetings to all.nfo"), std::string::npos) << Terminal->RowText(13);
+    EXPECT_EQ(Terminal->RowText(14).find("NOTES"), std::string::npos);
+    EXPECT_NE(Terminal->RowText(25).find("Pausing: Off"), std::string::npos) << Terminal->RowText(25);
+
+    // The piece, then the list again; i shows the record; q quits.
+    Terminal->Type("\r");
+    ASSERT_TRUE(Terminal->WaitForText("H A R B O U R", 1, 10s)) << Terminal->ScreenText();
+    Terminal->Type(" ");
+    ASSERT_TRUE(Terminal->WaitFor([&] { return ListShows("HARBOU~1.ANS"); }, 10s)) << Terminal->ScreenText();
+    Terminal->Type("i");
+    ASSERT_TRUE(Terminal->WaitForText("Orbis", 11, 10s)) << Terminal->ScreenText();
+    EXPECT_NE(Terminal->RowText(9).find("SAUCE"), std::string::npos) << Terminal->RowText(9);
+    Terminal->Type(e2e::XtermKey("Down"));
+    ASSERT_TRUE(Terminal->WaitFor([&] { return ListShows("HARBOU~1.ANS"); }, 10s)) << Terminal->ScreenText();
+    QuitAndExpectThePromptBack("q");
+}
+
+TEST_F(Arguments, OneFileIsShownAtOnceAndAKeyEndsTheProgram)
+{
+    Start({"../art/news.nfo"});
+    ASSERT_TRUE(Terminal->WaitForText("Fresh news from the boards", 1, 10s)) << Terminal->ScreenText();
+    EXPECT_EQ(Terminal->ScreenText().find("Display Mode:"), std::string::npos);
+    QuitAndExpectThePromptBack(" ");
+}
+
+TEST_F(Arguments, SeveralFilesAreListedAlone)
+{
+    Start({"../art/notes.txt", "../art/news.nfo"});
+    ASSERT_TRUE(Terminal->WaitFor([&] { return ListShows("NEWS.NFO"); }, 10s)) << Terminal->ScreenText();
+    EXPECT_NE(Terminal->RowText(11).find("NOTES.TXT"), std::string::npos) << Terminal->RowText(11);
+    EXPECT_EQ(Terminal->RowText(12).find(".A"), std::string::npos) << Terminal->RowText(12);
+    // End moves to the last entry; Esc quits.
+    Terminal->Type(e2e::XtermKey("End"));
+    ASSERT_TRUE(Terminal->WaitFor(
+        [&] { return Terminal->CellAt(4, 11).Background != Terminal->CellAt(4, 10).Background; }, 10s));
+    QuitAndExpectThePromptBack(e2e::XtermKey("Esc"));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "viewer/archive_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/pc/ending_report.h"
+#include "tests/support/sauce_fixture.h"
+#include "viewer/list_window.h"
+#include "viewer_test_support.h"
+
+namespace {
+
+// A screen the user had before: every cell different.
+std::vector<std::uint8_t> UserScreen()
+{
+    std::vector<std::uint8_t> screen(4000);
+    for (int i = 0; i < 2000; ++i) {
+        screen[2 * i] = static_cast<std::uint8_t>('a' + i % 26);
+        screen[2 * i + 1] = static_cast<std::uint8_t>(2 + i % 5);
+    }
+    return screen;
+}
+
+struct ArchiveRun {
+    HeadlessResult Result;
+    std::string Report;
+
+    // The screen the key loop left after the first n key bytes (see the main loop's tests).
+    const RecordedFrame* After(std::size_t keyBytes) const
+    {
+        for (const RecordedFrame& f : Result.Frames)
+            if (f.KeysRead > keyBytes) return &f;
+        return nullptr;
+    }
+    // The last frame presented with exactly n key bytes read: a display waiting for its key.
+    const RecordedFrame* While(std::size_t keyBytes) const
+    {
+        const RecordedFrame* last = nullptr;
+        for (const RecordedFrame& f : Result.Frames)
+            if (f.KeysRead == keyBytes) last = &f;
+        return last;
+    }
+    std::string Text(std::size_t keyBytes, int row, int first, int last) const
+    {
+        const RecordedFrame* f = After(keyBytes);
+        return f ? f->Text(row, first, last) : "<no frame>";
+    }
+    int HighlightedRow(std::size_t keyBytes) const
+    {
+        const RecordedFrame* f = After(keyBytes);
+        if (!f) return -1;
+        int found = 0;
+        for (int row = 10; row <= 22; ++row)
+            if (f->AttributeAt(2, row) == 31) found = found ? -2 : row;
+        return found;
+    }
+};
+
+ArchiveRun RunArchive(const std::string& script, ViewerSettings settings = {})
+{
+    HeadlessOptions options;
+    options.Keys = ParseKeyScript(script);
+    options.StartScreen = UserScreen();
+    options.StartColumn = 9, options.StartRow = 4;
+    ArchiveRun run;
+    run.Result = RunHeadless(options, [&] { RunArchiveViewer(settings); });
+    run.Report = machine::EndingReport();
+    return run;
+}
+
+void ExpectUsersScreenBack(const ArchiveRun& run, int exitCode = 0)
+{
+    ASSERT_TRUE(run.Result.Ended) << run.Result.FailureMessage;
+    EXPECT_EQ(run.Result.ExitCode, exitCode) << run.Result.ErrorOutput;
+    const std::vector<std::uint8_t> expected = UserScreen();
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), run.Result.Final.Screen.begin()));
+    EXPECT_EQ(run.Result.Final.Rows, 25);
+    EXPECT_EQ(run.Result.Final.Cursor.Column, 9);
+    EXPECT_EQ(run.Result.Final.Cursor.Row, 4);
+    EXPECT_EQ(run.Result.Final.Cursor.StartLine & 0x20, 0) << "cursor still hidden";
+}
+
+std::string LogoScreenText(int row)
+{
+    std::string text;
+    for (int column = 1; column <= 80; ++column) text += static_cast<char>(LogoScreen.Bytes[CellOffset(column, row)]);
+    return text;
+}
+
+std::string TwoDigits(int i) { return (i < 10 ? "0" : "") + std::to_string(i); }
+
+// Twenty pieces, each with its title in its SAUCE record.
+void TwentyPieces(const ScratchDirectory& directory)
+{
+    for (int i = 1; i <= 20; ++i) {
+        SauceFields fields;
+        fields.Title = "Piece " + TwoDigits(i);
+        directory.Write("f" + TwoDigits(i) + ".ans", WithSauce("art " + TwoDigits(i) + "\r\n", fields));
+    }
+}
+
+TEST(ArchiveViewer, KeysAreToldApartWholeHomeAndEndReachTheEnds)
+{
+    ScratchDirectory directory;
+    TwentyPieces(directory);
+    // G, O, Q, H and P are letters, not Home, End, PgDn, Up and Down.
+    ArchiveRun run = RunArchive("GOQHP{End}{Home}{Down}q");
+    ExpectUsersScreenBack(run);
+    EXPECT_EQ(run.HighlightedRow(0), 10);
+    EXPECT_EQ(run.Text(0, 10, 3, 9), "F01.ANS");
+    EXPECT_EQ(run.Text(0, 10, 19, 26), "Piece 01");
+    EXPECT_EQ(run.HighlightedRow(5), 10);
+    EXPECT_EQ(run.Text(5, 10, 3, 9), "F01.ANS");
+    // End: the last entry selected on the last row, its description read on the way.
+    EXPECT_EQ(run.HighlightedRow(7), 22);
+    EXPECT_EQ(run.Text(7, 22, 3, 9), "F20.ANS");
+    EXPECT_EQ(run.Text(7, 22, 19, 26), "Piece 20");
+    EXPECT_EQ(run.Text(7, 10, 3, 9), "F08.ANS");
+    EXPECT_EQ(run.HighlightedRow(9), 10);
+    EXPECT_EQ(run.Text(9, 10, 3, 9), "F01.ANS");
+    EXPECT_EQ(run.HighlightedRow(11), 11);
+    EXPECT_EQ(run.Result.KeysRead, 12u);  // q ended it
+}
+
+TEST(ArchiveViewer, EscEndsAsQDoes)
+{
+    ScratchDirectory directory;
+    directory.Write("A.NFO", "a\r\n");
+    ExpectUsersScreenBack(RunArchive("\e"));
+}
+
+TEST(ArchiveViewer, TheKeyIShowsTheWholeRecordAndAnyKeyGoesBack)
+{
+    ScratchDirectory directory;
+    SauceFields fields;
+    fields.Title = "The Glass Harbour";
+    fields.Author = "Orbis";
+    fields.Group = "Zolta";
+    fields.Date = "19960512";
+    fields.Flags = 1 | 4;  // iCE colours, 9-dot font
+    directory.Write("HARBOUR.ANS", WithSauce(std::string(1234, 'x'), fields, {"drawn in one night", "for the pack"}));
+    directory.Write("PLAIN.NFO", "no record\r\n");
+    ArchiveRun run = RunArchive("i{Right}{Down}ix\e");
+    ExpectUsersScreenBack(run);
+
+    const RecordedFrame* box = run.After(1);
+    ASSERT_NE(box, nullptr);
+    auto rowHas = [&](const RecordedFrame* f, int row, const std::string& text) {
+        return f->Text(row).find(text) != std::string::npos;
+    };
+    EXPECT_TRUE(rowHas(box, 9, "SAUCE")) << box->Text(9);
+    EXPECT_TRUE(rowHas(box, 9, "HARBOUR.ANS")) << box->Text(9);
+    EXPECT_TRUE(rowHas(box, 10, "The Glass Harbour")) << box->Text(10);
+    EXPECT_TRUE(rowHas(box, 11, "Orbis")) << box->Text(11);
+    EXPECT_TRUE(rowHas(box, 12, "Zolta")) << box->Text(12);
+    EXPECT_TRUE(rowHas(box, 13, "1996-05-12")) << box->Text(13);
+    EXPECT_TRUE(rowHas(box, 13, "1,234 bytes")) << box->Text(13);
+    EXPECT_TRUE(rowHas(box, 14, "Character, ANSi, 80 x 25")) << box->Text(14);
+    EXPECT_TRUE(rowHas(box, 15, "iCE colours (no blink), 9-dot font")) << box->Text(15);
+    EXPECT_TRUE(rowHas(box, 18, "drawn in one night")) << box->Text(18);
+    EXPECT_TRUE(rowHas(box, 19, "for the pack")) << box->Text(19);
+    // The logo above and the status line below stay.
+    EXPECT_EQ(box->Text(25), LogoScreenText(25));
+    EXPECT_EQ(box->Text(7), LogoScreenText(7));
+
+    // An extended key takes the box away whole, and the list is back as it was.
+    EXPECT_EQ(run.HighlightedRow(3), 10);
+    EXPECT_EQ(run.Text(3, 10, 3, 13), "HARBOUR.ANS");
+    const RecordedFrame* none = run.After(6);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(rowHas(none, 15, "No SAUCE record in this file.")) << none->Text(15);
+    EXPECT_TRUE(rowHas(none, 9, "PLAiN.NFO")) << none->Text(9);  // every I as i, as on the list
+    EXPECT_EQ(run.HighlightedRow(7), 11);
+}
+
+TEST(ArchiveViewer, OneFileIsShownAtOnceAndTheProgramEndsAfterIt)
+{
+    ScratchDirectory directory;
+    directory.Write("Some Long Name.ans", "Hello from one file\r\n");
+    directory.Write("OTHER.NFO", "not shown\r\n");
+    ViewerSettings settings;
+    settings.Files = {"Some Long Name.ans"};
+    ArchiveRun run = RunArchive(" ", settings);
+    ExpectUsersScreenBack(run);
+    const RecordedFrame* shown = run.While(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Text(1, 1, 19), "Hello from one file");
+    for (const RecordedFrame& f : run.Result.Frames) EXPECT_EQ(f.Text(25).find("Display Mode:"), std::string::npos);
+    EXPECT_EQ(run.Result.KeysRead, 1u);
+}
+
+TEST(ArchiveViewer, AFolderWithNothingToShowEndsWithOneLineAndExitCode1)
+{
+    ScratchDirectory directory;
+    directory.Write("README.TXT", "not art");
+    directory.MakeDirectory("ART.NFO");
+    ViewerSettings settings;
+    settings.ProgramName = "zv";
+    settings.Folder = "some/folder";
+    ArchiveRun run = RunArchive("", settings);
+    ExpectUsersScreenBack(run, 1);
+    EXPECT_EQ(run.Report, "zv: no NFO or ANSI files in some/folder\n");
+    EXPECT_EQ(run.Result.KeysRead, 0u);
+}
+
+TEST(ArchiveViewer, TheOptionsShowInTheStatusLineAndTheDisplay)
+{
+    ScratchDirectory directory;
+    directory.Write("A.NFO", "tall\r\n");
+    ViewerSettings settings;
+    settings.Rows = 50;
+    settings.Pausing = false;
+    ArchiveRun run = RunArchive("{Up}\r {F2}{F3}{Up}\e", settings);
+    ExpectUsersScreenBack(run);
+    const RecordedFrame* list = run.While(2);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Text(25, 17, 22), "50 Row");
+    EXPECT_EQ(list->Text(25, 38, 40), "Off");
+    const RecordedFrame* shown = run.While(3);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Rows, 50);
+    EXPECT_EQ(run.Text(6, 25, 17, 22), "25 Row");
+    EXPECT_EQ(run.Text(8, 25, 38, 40), "On ");
+}
+
+TEST(ArchiveViewer, PackRulesKeepThePacksCatalogueWithTheNewKeys)
+{
+    ScratchDirectory directory;
+    SauceFields fields;
+    fields.Title = "Not read by the pack";
+    directory.Write("A.ANS", WithSauce("a\r\n", fields));
+    directory.Write("B.ASC", "b\r\n");
+    directory.Write("C.NFO", "c\r\n");
+    ViewerSettings settings;
+    settings.PackRules = true;
+    ArchiveRun run = RunArchive("{End}q", settings);
+    ExpectUsersScreenBack(run);
+    EXPECT_EQ(run.Text(0, 10, 3, 7), "A.ANS");
+    EXPECT_EQ(run.Text(0, 10, 19, 38), std::string(20, ' '));
+    EXPECT_EQ(run.Text(0, 11, 3, 7), "C.NFO");
+    EXPECT_EQ(run.HighlightedRow(2), 11);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "viewer/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<std::string> Arguments;  // argv, the program's name first
+    int ExitCode = 0;
+    std::string Output;  // the start of what goes to standard output
+    std::string Errors;  // the first line of what goes to standard error
+    bool UsageAfter = false;
+};
+
+// A folder with a file, two subfolders with a file each, and a file whose name reads like an
+// option.
+CommandLine Read(const std::vector<std::string>& arguments, const ScratchDirectory& directory)
+{
+    directory.Write("a.nfo", "a");
+    directory.MakeDirectory("sub");
+    directory.Write("sub/b.nfo", "b");
+    directory.MakeDirectory("other");
+    directory.Write("other/c.nfo", "c");
+    directory.Write("--odd.nfo", "odd");
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return ReadCommandLine(static_cast<int>(copies.size()), argv.data());
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+TEST(ViewerCommandLine, WhatEndsAtOnce)
+{
+    const std::vector<CommandLineCase> cases = {
+        {{"zoltavu", "--help"}, 0, "Usage: zoltavu [OPTIONS] [DIR | FILE...]\n", "", false},
+        {{"/usr/local/bin/zv", "-h", "--bogus"}, 0, "Usage: zv [OPTIONS] [DIR | FILE...]\n", "", false},
+        {{"zoltavu", "-V"}, 0, "zoltavu 1.1\n", "", false},
+        {{"zoltavu", "--version"}, 0, "zoltavu 1.1\n", "", false},
+        {{"zoltavu", "--bogus"}, 64, "", "zoltavu: unknown option '--bogus'\n", true},
+        {{"zoltavu", "-x", "sub"}, 64, "", "zoltavu: unknown option '-x'\n", true},
+        {{"zoltavu", "--rows=30"}, 64, "", "zoltavu: --rows takes 25 or 50, not '30'\n", true},
+        {{"zoltavu", "--rows"}, 64, "", "zoltavu: option '--rows' needs a value\n", true},
+        {{"zoltavu", "--pack=yes"}, 64, "", "zoltavu: option '--pack' takes no value\n", true},
+        {{"zoltavu", "--ice", "--blink"}, 64, "", "zoltavu: --ice and --blink cannot both be given\n", true},
+        {{"zoltavu", "--pack", "--blink", "sub"},
+         64,
+         "",
+         "zoltavu: --ice and --blink do not go with --pack, whose display always blinks\n",
+         true},
+        {{"zoltavu", "sub", "a.nfo"}, 64, "", "zoltavu: give a DIR or FILEs, not both ('sub' is a folder)\n", true},
+        {{"zoltavu", "sub", "other"}, 64, "", "zoltavu: give one DIR, not 2\n", true},
+        {{"zoltavu", "a.nfo", "sub/b.nfo"},
+         64,
+         "",
+         "zoltavu: the FILEs must all be in one folder ('sub/b.nfo' is not in '.')\n",
+         true},
+        {{"zoltavu", "--pack", "a.nfo"},
+         64,
+         "",
+         "zoltavu: --pack reads a whole folder: give it a DIR, not FILEs\n",
+         true},
+        {{"zoltavu", "a.nfo", "missing.nfo"}, 2, "", "zoltavu: 'missing.nfo': No such file or directory\n", false},
+        {{"zv", "gone/"}, 2, "", "zv: 'gone/': No such file or directory\n", false},
+    };
+    for (const CommandLineCase& c : cases) {
+        std::string trace;
+        for (const std::string& argument : c.Arguments) trace += argument + " ";
+        SCOPED_TRACE(trace);
+        ScratchDirectory directory;
+        const CommandLine commandLine = Read(c.Arguments, directory);
+        EXPECT_FALSE(commandLine.Run);
+        EXPECT_EQ(commandLine.ExitCode, c.ExitCode);
+        EXPECT_EQ(commandLine.Output.substr(0, c.Output.size()), c.Output);
+        EXPECT_EQ(commandLine.Output.empty(), c.Output.empty());
+        EXPECT_EQ(FirstLine(commandLine.Errors), c.Errors);
+        const std::string usage = UsageText(commandLine.Settings.ProgramName);
+        EXPECT_EQ(commandLine.Errors, c.UsageAfter ? c.Errors + usage : c.Errors);
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), directory.Path()))
+            << "the folder changed for no run";
+    }
+}
+
+struct RunCase {
+    std::vector<std::string> Arguments;
+    std::string Folder;                      // as given
+    std::filesystem::path WorkingDirectory;  // under the scratch directory
+    std::vector<std::string> Files;
+    std::uint8_t Rows = 25;
+    bool Pausing = true;
+    IceMode Ice = IceMode::AsTheFileSays;
+    bool PackRules = false;
+};
+
+TEST(ViewerCommandLine, WhatRunsAndInWhichFolder)
+{
+    const std::vector<RunCase> cases = {
+        {{"zoltavu", "--no-pause"}, ".", "", {}, 25, false, IceMode::AsTheFileSays, false},
+        {{"zoltavu", "sub"}, "sub", "sub", {}, 25, true, IceMode::AsTheFileSays, false},
+        {{"zoltavu", "sub/", "--rows=50", "--ice"}, "sub/", "sub", {}, 50, true, IceMode::On, false},
+        {{"zoltavu", "--rows", "50", "--blink", "--blink", "other"},
+         "other",
+         "other",
+         {},
+         50,
+         true,
+         IceMode::Off,
+         false},
+        {{"zoltavu", "--pack", "sub"}, "sub", "sub", {}, 25, true, IceMode::AsTheFileSays, true},
+        {{"zoltavu", "sub/b.nfo"}, "sub", "sub", {"b.nfo"}, 25, true, IceMode::AsTheFileSays, false},
+        {{"zoltavu", "a.nfo", "./--odd.nfo", "a.nfo"},
+         ".",
+         "",
+         {"a.nfo", "--odd.nfo", "a.nfo"},
+         25,
+         true,
+         IceMode::AsTheFileSays,
+         false},
+        {{"zoltavu", "--", "--odd.nfo"}, ".", "", {"--odd.nfo"}, 25, true, IceMode::AsTheFileSays, false},
+    };
+    for (const RunCase& c : cases) {
+        std::string trace;
+        for (const std::string& argument : c.Arguments) trace += argument + " ";
+        SCOPED_TRACE(trace);
+        ScratchDirectory directory;
+        const CommandLine commandLine = Read(c.Arguments, directory);
+        ASSERT_TRUE(commandLine.Run) << commandLine.Errors;
+        EXPECT_EQ(commandLine.Output + commandLine.Errors, "");
+        const ViewerSettings& settings = commandLine.Settings;
+        EXPECT_EQ(settings.ProgramName, "zoltavu");
+        EXPECT_EQ(settings.Folder, c.Folder);
+        EXPECT_EQ(settings.Files, c.Files);
+        EXPECT_EQ(settings.Rows, c.Rows);
+        EXPECT_EQ(settings.Pausing, c.Pausing);
+        EXPECT_EQ(settings.Ice, c.Ice);
+        EXPECT_EQ(settings.PackRules, c.PackRules);
+        EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), directory.Path() / c.WorkingDirectory))
+            << std::filesystem::current_path();
+    }
+}
+
+}  // namespace

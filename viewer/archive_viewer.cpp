@@ -1,0 +1,219 @@
+#include "viewer/archive_viewer.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "ansi/art_display.h"
+#include "ansi/cursor.h"
+#include "ansi/file_display.h"
+#include "ansi/sauce.h"
+#include "platform/pc/pc.h"
+#include "viewer/archive_catalog.h"
+#include "viewer/catalog.h"
+#include "viewer/list_window.h"
+#include "viewer/sauce_box.h"
+#include "viewer/screen.h"
+#include "viewer/transitions.h"
+
+namespace {
+
+// A key told apart whole: an extended key (a 0 or 224 prefix and its scan code) is never the
+// character that its scan code would be.
+struct Key {
+    bool Extended = false;
+    std::uint8_t Code = 0;
+    bool operator==(const Key&) const = default;
+};
+
+constexpr Key ExtendedKey(std::uint8_t scanCode) { return {true, scanCode}; }
+constexpr Key CharacterKey(std::uint8_t character) { return {false, character}; }
+
+// Scan codes of the extended keys, character codes of the others.
+constexpr std::uint8_t HomeScan = 71, UpScan = 72, PageUpScan = 73, EndScan = 79, DownScan = 80, PageDownScan = 81;
+constexpr std::uint8_t F2Scan = 60, F3Scan = 61;
+constexpr std::uint8_t Enter = 13, Escape = 27;
+
+enum class Command : std::uint8_t { None, Up, Down, PageUp, PageDown, First, Last, Show, Info, Rows, Pausing, Quit };
+
+struct KeyBinding {
+    Key Pressed;
+    Command Does;
+};
+
+// The keys on the list.
+constexpr KeyBinding Bindings[] = {
+    {ExtendedKey(UpScan), Command::Up},         {ExtendedKey(DownScan), Command::Down},
+    {ExtendedKey(PageUpScan), Command::PageUp}, {ExtendedKey(PageDownScan), Command::PageDown},
+    {ExtendedKey(HomeScan), Command::First},    {ExtendedKey(EndScan), Command::Last},
+    {CharacterKey(Enter), Command::Show},       {CharacterKey('i'), Command::Info},
+    {ExtendedKey(F2Scan), Command::Rows},       {ExtendedKey(F3Scan), Command::Pausing},
+    {CharacterKey(Escape), Command::Quit},      {CharacterKey('q'), Command::Quit},
+};
+
+// Where LogoScreen's status line holds the two values the keys change.
+constexpr int RowsValueColumn = 17;
+constexpr int PausingValueColumn = 38;
+constexpr int StatusRow = 25;
+
+ViewerSettings Settings;
+ScreenImage SavedScreen;
+std::uint8_t SavedCursorColumn = 1;
+std::uint8_t SavedCursorRow = 1;
+std::uint8_t Rows = 25;
+bool Pausing = true;
+
+Key ReadWholeKey()
+{
+    while (!KeyPressed()) Delay(1);
+    const std::uint8_t first = ReadKey();
+    if (first == 0 || first == 224) return {true, ReadKey()};
+    return {false, first};
+}
+
+Command CommandOf(Key key)
+{
+    for (const KeyBinding& binding : Bindings)
+        if (binding.Pressed == key) return binding.Does;
+    return Command::None;
+}
+
+void PutRowsValue() { PutText(RowsValueColumn, StatusRow, Rows == 25 ? "25 Row" : "50 Row", 15, 0); }
+void PutPausingValue() { PutText(PausingValueColumn, StatusRow, Pausing ? "On " : "Off", 15, 0); }
+
+// The window's entries get the descriptions that come from their files before they are drawn.
+void DrawWindow()
+{
+    if (!Settings.PackRules) DescribeEntries(TopEntry, BottomEntry);
+    DrawList();
+}
+
+void PresentScreen(const ScreenImage& image)
+{
+    WaitRetrace();
+    std::memcpy(VisibleCells(), image.Bytes.data(), image.Size);
+}
+
+void MoveToFirst()
+{
+    while (SelectedEntry != HeadSentinel->Next) MoveUp();
+}
+
+void MoveToLast()
+{
+    while (SelectedEntry != TailSentinel->Prev) MoveDown();
+}
+
+// The display of one file: the pack's own with --pack; otherwise the rules of real-world art,
+// which stop before the file's SAUCE and start in the colour mode it asks for.
+void ShowEntry(const CatalogEntry& entry)
+{
+    SetBackground(0);
+    if (Settings.PackRules) {
+        ShowFile(entry.Name.View(), Pausing, Rows);
+        return;
+    }
+    const SauceRecord sauce = ReadSauceOfFile(entry.Name.View());
+    ArtOptions options;
+    options.Pausing = Pausing;
+    options.Rows = Rows;
+    if (sauce.Present)
+        options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
+    options.IceAtStart =
+        Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
+    options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
+    ShowArt(entry.Name.View(), options);  // after Esc or q at a pause, too, the list comes back
+}
+
+void ShowSauceBox()
+{
+    PresentScreen(SauceBoxScreen(SelectedEntry->Name.View(), ReadSauceOfFile(SelectedEntry->Name.View())));
+    ReadWholeKey();
+    PresentListScreen();
+}
+
+void ToggleRows()
+{
+    Rows = Rows == 25 ? 50 : 25;
+    PutRowsValue();
+    PresentListScreen();
+}
+
+void TogglePausing()
+{
+    Pausing = !Pausing;
+    PutPausingValue();
+    PresentListScreen();
+}
+
+[[noreturn]] void Shutdown()
+{
+    TransitionTo(SavedScreen);
+    ShowCursor();
+    PlaceCursor(SavedCursorColumn, SavedCursorRow);
+    EndProgram(0);
+}
+
+// Nothing drawn yet: the cursor goes back as it was, and one line says why nothing is shown.
+[[noreturn]] void EndWithNothingToShow()
+{
+    ShowCursor();
+    PlaceCursor(SavedCursorColumn, SavedCursorRow);
+    AddEndingReport(Settings.ProgramName + ": no NFO or ANSI files in " + Settings.Folder + "\n");
+    EndProgram(1);
+}
+
+}  // namespace
+
+void RunArchiveViewer(const ViewerSettings& settings)
+{
+    Settings = settings;
+    HideCursor();
+    Pausing = settings.Pausing;
+    Rows = settings.Rows;
+    LocateVisibleScreen(VideoSegment());
+    SavedCursorColumn = ConsoleColumn();
+    SavedCursorRow = ConsoleRow();
+    PlaceCursor(1, 1);
+    std::memcpy(SavedScreen.Bytes.data(), VisibleCells(), SavedScreen.Size);
+    if (settings.PackRules)
+        BuildCatalog();
+    else
+        BuildArchiveCatalog(settings.Files, settings.ProgramName);
+    if (EntryCount == 0) EndWithNothingToShow();
+    Randomize();
+
+    // One file given: its display, then the user's screen again.
+    if (settings.Files.size() == 1) {
+        ShowEntry(*SelectedEntry);
+        Shutdown();
+    }
+
+    ListScreen = LogoScreen;
+    PutRowsValue();
+    PutPausingValue();
+    DrawWindow();
+    TransitionTo(ListScreen);
+
+    for (;;) {
+        switch (CommandOf(ReadWholeKey())) {
+        case Command::Up: MoveUp(); break;
+        case Command::Down: MoveDown(); break;
+        case Command::PageUp: PageUp(); break;
+        case Command::PageDown: PageDown(); break;
+        case Command::First: MoveToFirst(); break;
+        case Command::Last: MoveToLast(); break;
+        case Command::Show:
+            ShowEntry(*SelectedEntry);
+            TransitionTo(ListScreen);
+            continue;
+        case Command::Info: ShowSauceBox(); continue;
+        case Command::Rows: ToggleRows(); continue;
+        case Command::Pausing: TogglePausing(); continue;
+        case Command::Quit: Shutdown();
+        case Command::None: continue;
+        }
+        // A move: the window drawn again and shown.
+        DrawWindow();
+        PresentListScreen();
+    }
+}

@@ -1,0 +1,9 @@
+// The viewer run with arguments: the list of a folder's art, or of the files given, browsed with
+// the keys a Linux user expects, each file shown by the reading rules of real-world art; one
+// file given is shown at once and the program ends after it, as less FILE does.
+#pragma once
+
+#include "viewer/command_line.h"
+
+// Ends the program: 0, or 1 when there is nothing to show (one line on standard error says so).
+[[noreturn]] void RunArchiveViewer(const ViewerSettings& settings);

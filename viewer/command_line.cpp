@@ -1,0 +1,192 @@
+#include "viewer/command_line.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::string_view Version = "1.1";
+
+enum OptionCode : int {
+    HelpOption = 'h',
+    VersionOption = 'V',
+    RowsOption = 256,
+    NoPauseOption,
+    IceOption,
+    BlinkOption,
+    PackOption
+};
+
+constexpr option LongOptions[] = {
+    {"help", no_argument, nullptr, HelpOption},       {"version", no_argument, nullptr, VersionOption},
+    {"rows", required_argument, nullptr, RowsOption}, {"no-pause", no_argument, nullptr, NoPauseOption},
+    {"ice", no_argument, nullptr, IceOption},         {"blink", no_argument, nullptr, BlinkOption},
+    {"pack", no_argument, nullptr, PackOption},       {nullptr, 0, nullptr, 0},
+};
+// A leading ':' makes a missing value its own answer; help and version are the short ones.
+constexpr const char* ShortOptions = ":hV";
+
+std::string BaseName(const char* path)
+{
+    std::string_view name = path ? path : "";
+    if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    return name.empty() ? std::string("zoltavu") : std::string(name);
+}
+
+CommandLine Stop(int exitCode, std::string errors)
+{
+    CommandLine commandLine;
+    commandLine.ExitCode = exitCode;
+    commandLine.Errors = std::move(errors);
+    return commandLine;
+}
+
+// A mistake in the command line: the error, then the usage, on standard error.
+CommandLine UsageError(const std::string& programName, const std::string& error)
+{
+    return Stop(UsageExitCode, programName + ": " + error + "\n" + UsageText(programName));
+}
+
+// A path the viewer cannot reach: the error alone, with a DOS error number as exit code.
+CommandLine PathError(const std::string& programName, const std::string& path, int error, const char* doing = "")
+{
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return Stop(missing ? MissingPathExitCode : UnreachablePathExitCode,
+                programName + ": " + doing + "'" + path + "': " + std::strerror(error) + "\n");
+}
+
+// The folder a FILE lies in, and its name there.
+void SplitFilePath(const std::string& path, std::string& folder, std::string& name)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+bool SameFolder(const struct stat& left, const struct stat& right)
+{
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+// The option that getopt_long could not take, as the user wrote it.
+std::string OffendingOption(char* argv[], int optionIndex)
+{
+    if (optopt > 0 && optopt < RowsOption) return std::string("-") + static_cast<char>(optopt);
+    std::string text = argv[optionIndex - 1];
+    if (std::size_t equals = text.find('='); equals != std::string::npos) text.resize(equals);
+    return text;
+}
+
+}  // namespace
+
+std::string UsageText(std::string_view programName)
+{
+    const std::string name(programName);
+    return "Usage: " + name +
+           " [OPTIONS] [DIR | FILE...]\n"
+           "Shows the NFO and ANSi art of a folder (the current one by default) in a list, or the\n"
+           "FILEs given (one FILE at once). Without arguments: the info pack's own viewer of the\n"
+           "current folder.\n"
+           "\n"
+           "  -h, --help       show this help and end\n"
+           "  -V, --version    show the version and end\n"
+           "      --rows=N     show files in 25 or 50 rows (F2 switches)\n"
+           "      --no-pause   do not pause at every full screen (F3 switches)\n"
+           "      --ice        iCE colours: bright backgrounds instead of blinking, for every file\n"
+           "      --blink      blinking, for every file (by default the file's SAUCE record and\n"
+           "                   its own ESC[?33h and ESC[?33l decide)\n"
+           "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS, descriptions\n"
+           "                   from ZOLTAVU.LST only, the pack's display\n"
+           "\n"
+           "Keys: Up, Down, PgUp, PgDn, Home, End move; Enter shows the file; i shows its SAUCE\n"
+           "record; F2 rows; F3 pausing; Esc or q quits.\n";
+}
+
+CommandLine ReadCommandLine(int argc, char* argv[])
+{
+    CommandLine commandLine;
+    ViewerSettings& settings = commandLine.Settings;
+    settings.ProgramName = BaseName(argc > 0 ? argv[0] : nullptr);
+    const std::string& programName = settings.ProgramName;
+
+    optind = 0;  // a fresh scan (glibc), also when asked again
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        optopt = 0;
+        const int code = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
+        if (code == -1) break;
+        switch (code) {
+        case HelpOption: commandLine.Output = UsageText(programName); return commandLine;
+        case VersionOption: commandLine.Output = programName + " " + std::string(Version) + "\n"; return commandLine;
+        case RowsOption: {
+            const std::string value = optarg;
+            if (value != "25" && value != "50")
+                return UsageError(programName, "--rows takes 25 or 50, not '" + value + "'");
+            settings.Rows = value == "25" ? 25 : 50;
+            break;
+        }
+        case NoPauseOption: settings.Pausing = false; break;
+        case IceOption:
+        case BlinkOption: {
+            const IceMode mode = code == IceOption ? IceMode::On : IceMode::Off;
+            if (settings.Ice != IceMode::AsTheFileSays && settings.Ice != mode)
+                return UsageError(programName, "--ice and --blink cannot both be given");
+            settings.Ice = mode;
+            break;
+        }
+        case PackOption: settings.PackRules = true; break;
+        case ':': return UsageError(programName, "option '" + OffendingOption(argv, optind) + "' needs a value");
+        default:
+            if (optopt >= RowsOption)
+                return UsageError(programName, "option '" + OffendingOption(argv, optind) + "' takes no value");
+            return UsageError(programName, "unknown option '" + OffendingOption(argv, optind) + "'");
+        }
+    }
+    if (settings.PackRules && settings.Ice != IceMode::AsTheFileSays)
+        return UsageError(programName, "--ice and --blink do not go with --pack, whose display always blinks");
+
+    // The paths: one DIR, or FILEs of one folder.
+    std::vector<std::string> directories;
+    std::vector<std::string> files;
+    for (int i = optind; i < argc; ++i) {
+        struct stat status {};
+        if (stat(argv[i], &status) != 0) return PathError(programName, argv[i], errno);
+        (S_ISDIR(status.st_mode) ? directories : files).emplace_back(argv[i]);
+    }
+    if (directories.size() > 1)
+        return UsageError(programName, "give one DIR, not " + std::to_string(directories.size()));
+    if (!directories.empty() && !files.empty())
+        return UsageError(programName, "give a DIR or FILEs, not both ('" + directories.front() + "' is a folder)");
+    if (settings.PackRules && !files.empty())
+        return UsageError(programName, "--pack reads a whole folder: give it a DIR, not FILEs");
+
+    if (!directories.empty()) settings.Folder = directories.front();
+    struct stat firstFolder {};
+    for (const std::string& path : files) {
+        std::string folder, name;
+        SplitFilePath(path, folder, name);
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0) return PathError(programName, folder, errno);
+        if (settings.Files.empty()) {
+            settings.Folder = folder;
+            firstFolder = status;
+        } else if (!SameFolder(status, firstFolder)) {
+            return UsageError(programName, "the FILEs must all be in one folder ('" + path + "' is not in '" +
+                                               settings.Folder + "')");
+        }
+        settings.Files.push_back(name);
+    }
+
+    if (chdir(settings.Folder.c_str()) != 0) return PathError(programName, settings.Folder, errno, "cannot enter ");
+    commandLine.Run = true;
+    return commandLine;
+}

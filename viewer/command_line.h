@@ -1,0 +1,45 @@
+// The viewer's command line, zoltavu [OPTIONS] [DIR | FILE...]: read before the platform starts,
+// so that the help, the version and every mistake reach the user's own terminal untouched.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class IceMode : std::uint8_t {
+    AsTheFileSays,  // the SAUCE flag, and ESC[?33h / ESC[?33l in the file
+    On,             // --ice: bright backgrounds, whatever the file says
+    Off,            // --blink: blinking, whatever the file says
+};
+
+// What a run with arguments does; the folder is already the current directory.
+struct ViewerSettings {
+    std::string ProgramName = "zoltavu";  // as it was called, in every message
+    std::uint8_t Rows = 25;
+    bool Pausing = true;
+    IceMode Ice = IceMode::AsTheFileSays;
+    bool PackRules = false;          // --pack: the pack's catalogue and display
+    std::string Folder = ".";        // the DIR, or the folder of the FILEs, as given
+    std::vector<std::string> Files;  // the FILEs (their names in Folder); none: the whole folder
+};
+
+struct CommandLine {
+    bool Run = false;  // otherwise the program ends at once with ExitCode
+    ViewerSettings Settings;
+    std::string Output;  // for standard output (the help, the version)
+    std::string Errors;  // for standard error (a one-line error, perhaps the usage after it)
+    int ExitCode = 0;
+};
+
+// The exit codes of a command line the viewer cannot run: EX_USAGE, and DOS error 2 for a path
+// that does not exist (5 for one it may not reach).
+inline constexpr int UsageExitCode = 64;
+inline constexpr int MissingPathExitCode = 2;
+inline constexpr int UnreachablePathExitCode = 5;
+
+// Reads the options and the paths (argv[0] names the program) and, for a run, makes the folder
+// the current directory.
+CommandLine ReadCommandLine(int argc, char* argv[]);
+
+std::string UsageText(std::string_view programName);

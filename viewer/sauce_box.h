@@ -1,0 +1,15 @@
+// The whole SAUCE record of a file in a box on the logo screen, in the list's place: what the
+// key i on the list shows.
+#pragma once
+
+#include <string_view>
+
+#include "ansi/sauce.h"
+#include "platform/pc/types.h"
+
+// Rows and columns of the box, its frame included.
+inline constexpr int SauceBoxTop = 9, SauceBoxBottom = 23;
+inline constexpr int SauceBoxLeft = 4, SauceBoxRight = 77;
+
+// The logo screen with the box of the named file's record (or a line saying it has none).
+ScreenImage SauceBoxScreen(std::string_view fileName, const SauceRecord& record);
