@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -485,6 +486,56 @@ namespace {
 
 // --- names ------------------------------------------------------------------------------------
 
+namespace {
+
+// The names of the directory last looked into, with their DOS names, kept while it stays the same
+// directory unchanged: finding one file through its alias reads the whole directory, and a viewer
+// with many files given by name would read it once per file.
+struct NameCache {
+    std::string Directory;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    timespec Modified{};
+    bool Valid = false;
+    std::vector<std::string> Hosts;
+    std::vector<DirectoryName> Names;
+};
+NameCache LookupCache;
+
+// The host names (sorted) and DOS names of a directory; nullptr when it cannot be read.
+const NameCache* DirectoryNames(const std::string& directory)
+{
+    struct stat st {};
+    if (stat(directory.c_str(), &st) != 0) return nullptr;
+    NameCache& cache = LookupCache;
+    if (cache.Valid && cache.Directory == directory && cache.Device == st.st_dev && cache.Inode == st.st_ino &&
+        cache.Modified.tv_sec == st.st_mtim.tv_sec && cache.Modified.tv_nsec == st.st_mtim.tv_nsec) {
+        return &cache;
+    }
+    timespec readingStart{};
+    clock_gettime(CLOCK_REALTIME, &readingStart);
+    int error = 0;
+    cache.Valid = false;
+    cache.Hosts.clear();
+    if (!ReadDirectory(directory, cache.Hosts, error)) return nullptr;
+    cache.Names = DosNames(cache.Hosts);
+    cache.Directory = directory;
+    cache.Device = st.st_dev;
+    cache.Inode = st.st_ino;
+    cache.Modified = st.st_mtim;
+    // Directory times come from a coarse clock (a kernel tick, at most 10 ms): a change made just
+    // after this reading could carry the same time as the last one. A reading is kept for the
+    // next lookup only when it began well after the last change.
+    constexpr std::int64_t MarginNanoseconds = 50'000'000;
+    const std::int64_t sinceChange =
+        (static_cast<std::int64_t>(readingStart.tv_sec) - st.st_mtim.tv_sec) * 1'000'000'000 +
+        (readingStart.tv_nsec - st.st_mtim.tv_nsec);
+    cache.Valid = sinceChange > MarginNanoseconds;
+    return &cache;
+}
+
+}  // namespace
+
 std::string HostPathForDosName(std::string_view name)
 {
     if (name.empty() || name.find('\0') != std::string_view::npos) return {};
@@ -495,14 +546,13 @@ std::string HostPathForDosName(std::string_view name)
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) return path;  // the name as given exists
 
-    std::vector<std::string> hosts;
-    int error = 0;
-    if (!ReadDirectory(directory.empty() ? "." : directory, hosts, error)) return path;
-    for (const std::string& host : hosts)
+    const NameCache* names = DirectoryNames(directory.empty() ? "." : directory);
+    if (!names) return path;
+    for (const std::string& host : names->Hosts)
         if (SameIgnoringCase(host, file)) return directory + host;
     if (file.find('~') != std::string::npos) {
         std::string wanted = UpperCase(file);
-        for (const DirectoryName& entry : DosNames(hosts))
+        for (const DirectoryName& entry : names->Names)
             if (entry.Dos == wanted && entry.Dos != UpperCase(entry.Host)) return directory + entry.Host;
     }
     return path;

@@ -583,6 +583,40 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
     ASSERT_EQ(CloseFile(f), 0);
 }
 
+// Aliases are looked up in a reading of the directory that is kept while the directory stays
+// unchanged; any change (a file added, removed or renamed) is seen by the next lookup.
+TEST_F(PlatformFiles, AliasLookupsSeeEveryChangeOfTheDirectory)
+{
+    Put("longfilename1.nfo", "1");
+    Put("longfilename3.nfo", "3");
+    // A directory last changed long ago: its reading is kept.
+    auto age = [&] {
+        const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, ".", old, 0), 0);
+    };
+    age();
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "longfilename3.nfo");
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "longfilename3.nfo");
+
+    Put("longfilename2.nfo", "2");  // takes ~2 from longfilename3
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "longfilename2.nfo");
+    EXPECT_EQ(HostPathForDosName("LONGFI~3.NFO"), "longfilename3.nfo");
+
+    age();
+    EXPECT_EQ(HostPathForDosName("LONGFI~3.NFO"), "longfilename3.nfo");
+    ASSERT_EQ(std::rename("longfilename1.nfo", "other.nfo"), 0);
+    EXPECT_EQ(HostPathForDosName("LONGFI~1.NFO"), "longfilename2.nfo");
+    EXPECT_EQ(HostPathForDosName("LONGFI~3.NFO"), "LONGFI~3.NFO");
+
+    // The same name in another directory is another directory.
+    age();
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "longfilename3.nfo");
+    ScratchDirectory other("zolta-files-other");  // the current directory for the rest
+    Put("longfilename9.nfo", "9");
+    EXPECT_EQ(HostPathForDosName("LONGFI~1.NFO"), "longfilename9.nfo");
+    EXPECT_EQ(HostPathForDosName("LONGFI~2.NFO"), "LONGFI~2.NFO");
+}
+
 TEST_F(PlatformFiles, SearchGivesUpperCaseNamesAndAliasesThatOpenAgain)
 {
     for (std::string name :
