@@ -91,9 +91,13 @@ SauceRecord ReadSauceOfFile(std::string_view fileName)
 {
     static DosFile File;
     if (OpenForReading(File, fileName) != 0) return {};
-    // The whole file passes through once; only its last SauceTailBytes are kept.
+    // Only the last SauceTailBytes can hold the record and its comments.
     std::vector<std::uint8_t> tail;
     std::uint64_t fileSize = 0;
+    if (SeekToTail(File, SauceTailBytes, fileSize) != 0) {
+        CloseFile(File);
+        return {};
+    }
     for (;;) {
         if (RefillFile(File) != 0) {
             CloseFile(File);
@@ -101,13 +105,10 @@ SauceRecord ReadSauceOfFile(std::string_view fileName)
         }
         if (File.Filled == 0) break;
         tail.insert(tail.end(), File.Buffer.begin(), File.Buffer.begin() + static_cast<std::ptrdiff_t>(File.Filled));
-        fileSize += File.Filled;
-        if (tail.size() > 2 * SauceTailBytes)
-            tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
+        if (tail.size() > SauceTailBytes) break;  // the file grew while it was read
     }
     CloseFile(File);
-    if (tail.size() > SauceTailBytes)
-        tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(SauceTailBytes));
+    if (tail.size() > SauceTailBytes) tail.resize(SauceTailBytes);
     return ReadSauce(tail, fileSize);
 }
 

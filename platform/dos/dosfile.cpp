@@ -715,6 +715,20 @@ int RefillFile(DosFile& file)
     return 0;
 }
 
+int SeekToTail(DosFile& file, std::uint64_t bytes, std::uint64_t& fileSize)
+{
+    if (int e = InjectedFileFailure(FileOperation::Read)) return e;
+    if (int e = CheckReadable(file)) return e;
+    const off_t end = lseek(file.Descriptor, 0, SEEK_END);
+    if (end < 0) return DosError(errno, Doing::Reading);
+    fileSize = static_cast<std::uint64_t>(end);
+    const off_t from = fileSize > bytes ? static_cast<off_t>(fileSize - bytes) : 0;
+    if (lseek(file.Descriptor, from, SEEK_SET) < 0) return DosError(errno, Doing::Reading);
+    file.Position = file.Filled = 0;
+    file.PhysicalEnd = false;
+    return 0;
+}
+
 int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out)
 {
     out.clear();

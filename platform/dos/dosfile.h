@@ -46,6 +46,11 @@ int CloseFile(DosFile& file);
 int WriteBytes(DosFile& file, std::string_view bytes);
 int WriteLineEnd(DosFile& file);  // CR LF
 
+// Moves a file open for reading to its last `bytes` bytes (its start when it is shorter), as
+// DOS's seek from the end does, and gives its size: a trailer such as a SAUCE record is read
+// without passing through the whole file.
+int SeekToTail(DosFile& file, std::uint64_t bytes, std::uint64_t& fileSize);
+
 // Byte reads. At the physical end byte is set to -1 (nothing is consumed there).
 int RefillFile(DosFile& file);  // the slow path of the two below
 inline int PeekNextByte(DosFile& file, int& byte);

@@ -583,6 +583,28 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
     ASSERT_EQ(CloseFile(f), 0);
 }
 
+TEST_F(PlatformFiles, SeekToTailReadsOnlyTheLastBytes)
+{
+    std::string bytes;
+    for (int i = 0; i < 40000; ++i) bytes += static_cast<char>('a' + i % 26);
+    Put("BIG.ANS", bytes);
+    for (std::uint64_t want : {std::uint64_t{10}, std::uint64_t{16385}, std::uint64_t{40000}, std::uint64_t{90000}}) {
+        DosFile f;
+        ASSERT_EQ(OpenForReading(f, "big.ans"), 0);
+        std::uint64_t size = 0;
+        ASSERT_EQ(SeekToTail(f, want, size), 0);
+        EXPECT_EQ(size, 40000u);
+        std::string read;
+        int byte = 0;
+        while (ReadNextByte(f, byte) == 0 && byte >= 0) read += static_cast<char>(byte);
+        EXPECT_EQ(read, bytes.substr(bytes.size() - std::min<std::uint64_t>(want, bytes.size()))) << want;
+        EXPECT_EQ(CloseFile(f), 0);
+    }
+    DosFile notOpen;
+    std::uint64_t size = 0;
+    EXPECT_EQ(SeekToTail(notOpen, 10, size), 103);
+}
+
 // Aliases are looked up in a reading of the directory that is kept while the directory stays
 // unchanged; any change (a file added, removed or renamed) is seen by the next lookup.
 TEST_F(PlatformFiles, AliasLookupsSeeEveryChangeOfTheDirectory)
