@@ -194,7 +194,7 @@ void Describe(CatalogEntry& entry)
     }
     // LONGNA~1 and LONGNA~2 are told apart by the names they stand for.
     const std::string real = RealName(entry.Name.View());
-    if (!SameIgnoringCase(real, entry.Name.View())) entry.Description2 = real;
+    if (!SameIgnoringCase(real, entry.Name.View())) entry.Description2 = HostNameAsDosText(real);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/tables.h"
 #include "platform/dos/open_files.h"
 #include "platform/pc/ending.h"
 #include "platform/pc/run_control.h"
@@ -535,6 +536,48 @@ const NameCache* DirectoryNames(const std::string& directory)
 }
 
 }  // namespace
+
+std::string HostNameAsDosText(std::string_view host)
+{
+    static const std::map<char32_t, char> FromUnicode = [] {
+        std::map<char32_t, char> table;
+        for (int code = 255; code >= 1; --code)
+            table[Cp437ToUnicode[static_cast<std::size_t>(code)]] = static_cast<char>(code);
+        return table;
+    }();
+    std::string out;
+    for (std::size_t i = 0; i < host.size();) {
+        const auto lead = static_cast<unsigned char>(host[i]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : (lead >> 5) == 6  ? 2
+                                   : (lead >> 4) == 14 ? 3
+                                   : (lead >> 3) == 30 ? 4
+                                                       : 0;
+        char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length != 0 && i + length <= host.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(host[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = code << 6 | (next & 0x3F);
+        }
+        // The shortest form only: an overlong one could smuggle a '/' or a control code in.
+        static constexpr char32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= Least[length] && code <= 0x10FFFF;
+        if (!valid) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (code >= 0x20 && code < 0x7F) {
+            out += static_cast<char>(code);
+        } else {
+            auto found = FromUnicode.find(code);
+            out += found != FromUnicode.end() && code >= 0x80 ? found->second : '?';
+        }
+        i += length;
+    }
+    return out;
+}
 
 std::string HostPathForDosName(std::string_view name)
 {

@@ -89,6 +89,10 @@ int FindNext(SearchRecord& record);                                             
 // or through its alias, else the name as given); empty when the name cannot name a file here.
 std::string HostPathForDosName(std::string_view name);
 
+// A host name (UTF-8, as Linux file names mostly are) in the characters of code page 437, for
+// showing it: a character the code page lacks, and a byte that is no UTF-8, become '?'.
+std::string HostNameAsDosText(std::string_view host);
+
 // --- inline fast paths -------------------------------------------------------------------------
 
 // The next byte without counting it as a read (the end-of-line and end-of-file tests).

@@ -583,6 +583,25 @@ TEST_F(PlatformFiles, InjectedFailuresHitTheNthOperationOfTheirKind)
     ASSERT_EQ(CloseFile(f), 0);
 }
 
+TEST(PlatformFileNames, HostNamesShowInCodePage437)
+{
+    const struct {
+        const char* Host;
+        const char* Shown;
+    } cases[] = {
+        {"plain name.nfo", "plain name.nfo"},
+        {"caf\xc3\xa9.nfo", "caf\x82.nfo"},          // é
+        {"\xce\xa9mega", "\xeamega"},                // Ω
+        {"\xe2\x94\x80\xe2\x96\x88", "\xc4\xdb"},    // ─ █
+        {"\xe6\x97\xa5\xe6\x9c\xac.ans", "??.ans"},  // not in the code page
+        {"\xf0\x9f\x8e\xb5.nfo", "?.nfo"},           // a 4-byte character
+        {"bad\xff\xc3.nfo", "bad??.nfo"},            // no UTF-8
+        {"\xc0\xaf", "??"},                          // an overlong '/'
+        {"tab\there", "tab?here"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostNameAsDosText(c.Host), c.Shown) << c.Host;
+}
+
 TEST_F(PlatformFiles, SeekToTailReadsOnlyTheLastBytes)
 {
     std::string bytes;
