@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(opened.insert(host).second);
             for (std::string_view description : {next->Description1.View(), next->Description2.View()})
                 FUZZ_CHECK(description == " " || Within(description, list) ||
-                           host.find(description) != std::string::npos);
+                           HostNameAsDosText(host).find(description) != std::string::npos);
         }
         FUZZ_CHECK(count == EntryCount);
         FUZZ_CHECK(TopEntry == HeadSentinel->Next && SelectedEntry == TopEntry);
