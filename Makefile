@@ -62,7 +62,7 @@ run-zltapp: programs scratch
 	@cd $(SCRATCH) && ../zltapp
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	@tools/ctest-brief.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

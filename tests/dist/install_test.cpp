@@ -47,8 +47,10 @@ TEST_F(Installed, HoldsEveryPart)
           "share/zolta/demo/ZLTAPP.DAT", "share/zolta/demo/ZOLTA.NFO", "share/man/man1/zltapp.1",
           "share/man/man1/zoltavu.1", "share/applications/zltapp.desktop", "share/applications/zoltavu.desktop",
           "share/icons/hicolor/32x32/apps/zoltavu.png", "share/icons/hicolor/256x256/apps/zltapp.png",
-          "share/doc/zolta/README.md", "share/doc/zolta/LICENSE"})
+          "share/doc/zolta/README.md"})
         EXPECT_TRUE(fs::is_regular_file(Prefix / part)) << part;
+    // A Debian package keeps the licence in its copyright file instead.
+    EXPECT_EQ(fs::is_regular_file(Prefix / "share/doc/zolta/LICENSE"), ZOLTA_INSTALL_LICENSE);
     for (const char* program : {"bin/zltapp", "bin/zoltavu"})
         EXPECT_NE(fs::status(Prefix / program).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
 }

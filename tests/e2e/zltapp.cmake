@@ -5,7 +5,7 @@ if(TARGET test_support AND TARGET zltapp)
   target_compile_definitions(zltapp_e2e_tests PRIVATE ZLTAPP_BINARY="$<TARGET_FILE:zltapp>")
   add_dependencies(zltapp_e2e_tests zltapp)
   zolta_warnings(zltapp_e2e_tests)
-  gtest_discover_tests(zltapp_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(zltapp_e2e_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()
 
 # ZLTAPP's command line, run without a terminal.
