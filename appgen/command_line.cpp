@@ -58,14 +58,13 @@ void ReadCommandLine(int argc, char** argv)
         const int option = getopt_long(argc, argv, "+hV", Options, nullptr);
         if (option == -1) break;
         switch (option) {
-        case 'h':
-            PrintUsage(stdout, name);
-            std::exit(0);
+        case 'h': PrintUsage(stdout, name); std::exit(0);
         case 'V':
-            std::printf("%s (Zolta) %s\n"
-                        "Copyright (C) 2026 The Zolta info pack authors\n"
-                        "MIT License: free to use, change and share, with NO WARRANTY.\n",
-                        name.c_str(), ZOLTA_VERSION);
+            std::printf(
+                "%s (Zolta) %s\n"
+                "Copyright (C) 2026 The Zolta info pack authors\n"
+                "MIT License: free to use, change and share, with NO WARRANTY.\n",
+                name.c_str(), ZOLTA_VERSION);
             std::exit(0);
         default: {
             const std::string given = argv[previous < argc ? previous : argc - 1];

@@ -1,20 +1,28 @@
 # make uninstall: removes every file the last install put in place, as its manifest lists them
-# (with DESTDIR and the prefix it had), then the folders of the project's own that are left empty.
-#   cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
+# (under the prefix; DESTDIR, as the install had it, goes in front), then the folders of the
+# project's own that are left empty.
+#   [DESTDIR=...] cmake -DMANIFEST=build/install_manifest.txt -P cmake/Uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
   message(STATUS "Nothing to uninstall: no ${MANIFEST} (make install writes it)")
   return()
 endif()
 file(STRINGS "${MANIFEST}" files)
 set(folders)
+set(removed 0)
 foreach(file IN LISTS files)
+  set(file "$ENV{DESTDIR}${file}")
   if(EXISTS "${file}" OR IS_SYMLINK "${file}")
     file(REMOVE "${file}")
     message(STATUS "Removed ${file}")
+    math(EXPR removed "${removed} + 1")
   endif()
   get_filename_component(folder "${file}" DIRECTORY)
   list(APPEND folders "${folder}")
 endforeach()
+if(removed EQUAL 0)
+  message(STATUS "None of the files of ${MANIFEST} are there (was DESTDIR \"$ENV{DESTDIR}\" the install's?)")
+  return()
+endif()
 # Then share/zolta/demo, share/zolta and share/doc/zolta, where they are left empty.
 list(REMOVE_DUPLICATES folders)
 list(SORT folders)
