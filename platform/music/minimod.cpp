@@ -215,7 +215,6 @@ std::string ShownName(const DeviceEntry& entry)
     return name;
 }
 
-// False when the file is missing, no plain file, or cannot be read. Throws std::bad_alloc.
 // The installed copy of a module file: in share/zolta/ of the prefix the running program was
 // installed to; empty when the program's own path cannot be read.
 std::string InstalledModulePath(std::string_view dosName)
@@ -239,6 +238,7 @@ std::string ModulePath(std::string_view dosName)
     return installed.empty() ? path : installed;
 }
 
+// False when the file is missing, no plain file, or cannot be read. Throws std::bad_alloc.
 bool ReadWholeFile(std::string_view dosName, std::vector<std::uint8_t>& bytes)
 {
     std::string path = ModulePath(dosName);
