@@ -1,46 +1,101 @@
-# The commands a user runs. Each installs missing Debian packages and configures CMake once.
+# The commands a user runs. Each installs the Debian packages it is missing and configures CMake
+# once: make run and make install need only tools/packages-run.txt, make test and the other
+# developer commands tools/packages-test.txt too, make deb tools/packages-deb.txt.
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 SCRATCH := $(BUILD)/scratch
+PREFIX ?= /usr/local
+# Arguments for ZOLTAVU in make run, e.g. make run ARGS=MYHANDLE.ZLT
+ARGS ?=
 
-.PHONY: all build deps run run-zltapp test bench fuzz lint screenshots clean
+# CMake's progress lines, not make's own chatter.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all build deps-run deps-test configure-run configure-test programs scratch run run-zltapp test \
+	bench fuzz lint screenshots install uninstall deb clean
 
 all: build
 
-deps:
-	@tools/install-deps.sh
+deps-run:
+	@tools/install-deps.sh run
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-test:
+	@tools/install-deps.sh run test
 
-build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+# The first configuration decides whether the tree has the tests: make run leaves them out, make
+# test (or plain make) adds them to a tree without them. The log of a configuration is kept in
+# build/configure.log and shown only when it fails.
+define configure
+	@mkdir -p $(BUILD)
+	@echo "Configuring $(BUILD)/ ($(1))"
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >$(BUILD)/configure.log 2>&1 || \
+		{ cat $(BUILD)/configure.log; exit 1; }
+endef
 
-# Each program runs in a fresh copy of the demo pack, so nothing it writes touches demo/.
-run: build
-	rm -rf $(SCRATCH) && mkdir -p $(SCRATCH) && cp -R demo/. $(SCRATCH)/
-	cd $(SCRATCH) && ../zoltavu
+configure-run: deps-run
+	@[ -f $(BUILD)/CMakeCache.txt ] || { $(MAKE) -s configure-now CONFIGURE_ARGS=-DZOLTA_TESTS=OFF; }
 
-run-zltapp: build
-	rm -rf $(SCRATCH) && mkdir -p $(SCRATCH) && cp -R demo/. $(SCRATCH)/
-	cd $(SCRATCH) && ../zltapp
+configure-test: deps-test
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || grep -q '^ZOLTA_TESTS:BOOL=OFF' $(BUILD)/CMakeCache.txt; then \
+		$(MAKE) -s configure-now CONFIGURE_ARGS=-DZOLTA_TESTS=ON; fi
+
+.PHONY: configure-now
+configure-now:
+	$(call configure,$(CONFIGURE_ARGS))
+
+build: configure-test
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# The two programs alone (what make run and make install need).
+programs: configure-run
+	@cmake --build $(BUILD) -j $(JOBS) --target zltapp zoltavu
+
+# One scratch copy of the demo pack for both programs, refreshed from demo/ on every run; the
+# .ZLT files saved there stay, so ZOLTAVU can open what ZLTAPP wrote.
+scratch:
+	@tools/scratch-pack.sh demo $(SCRATCH)
+
+run: programs scratch
+	@cd $(SCRATCH) && ../zoltavu $(ARGS)
+
+run-zltapp: programs scratch
+	@cd $(SCRATCH) && ../zltapp
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+	@tools/ctest-brief.sh $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 bench: build
-	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	tools/run-benchmarks.sh $(BUILD)
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@tools/run-benchmarks.sh $(BUILD)
 
-fuzz: deps
-	tools/fuzz.sh long
+fuzz: deps-test
+	@tools/fuzz.sh long
 
 # The house style and the naming rule (.clang-format, .clang-tidy); not part of make test.
-lint: deps
-	tools/lint.sh
+lint: deps-test
+	@tools/lint.sh
 
 screenshots: build
-	cmake --build $(BUILD) -j $(JOBS) --target screenshots
+	@cmake --build $(BUILD) -j $(JOBS) --target screenshots
+
+# Installs under PREFIX (default /usr/local), staged under DESTDIR when it is set. The prefix is
+# configured into the tree: the desktop entries and the man pages name the installed folders.
+install: configure-run
+	@grep -qx 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' $(BUILD)/CMakeCache.txt || \
+		$(MAKE) -s configure-now CONFIGURE_ARGS=-DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	@cmake --build $(BUILD) -j $(JOBS) --target zltapp zoltavu
+	@cmake --install $(BUILD)
+
+# Removes what the last make install put in place (build/install_manifest.txt).
+uninstall:
+	@cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/Uninstall.cmake
+
+# The Debian package in build/deb/, built from a copy of the sources; DEB_BUILD_OPTIONS=nocheck
+# leaves the tests out.
+deb:
+	@if echo " $$DEB_BUILD_OPTIONS " | grep -q ' nocheck '; then tools/install-deps.sh run deb; \
+		else tools/install-deps.sh run test deb; fi
+	@tools/make-deb.sh $(BUILD)/deb
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-lint

@@ -1,15 +1,27 @@
 #!/bin/sh
-# Installs the Debian packages of tools/packages.txt that are missing. Runs apt-get update once,
-# then apt-get install; as root directly, otherwise through sudo.
+# Installs the missing Debian packages of the named lists (tools/packages-LIST.txt):
+#   tools/install-deps.sh run          what building and running the programs need
+#   tools/install-deps.sh run test     and what the tests, fuzzing, benchmarks and lint need
+#   tools/install-deps.sh run deb      and what building the Debian package needs
+# Runs apt-get update once, then apt-get install; as root directly, otherwise through sudo.
+# Prints nothing when nothing is missing.
 set -eu
 here=$(dirname "$0")
+[ $# -gt 0 ] || set -- run
 missing=""
-for pkg in $(grep -v '^#' "$here/packages.txt"); do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    case "$status" in
-        *"ok installed"*) ;;
-        *) missing="$missing $pkg" ;;
-    esac
+for list in "$@"; do
+    file=$here/packages-$list.txt
+    if [ ! -f "$file" ]; then
+        echo "$0: no package list $file" >&2
+        exit 2
+    fi
+    for pkg in $(grep -v '^#' "$file"); do
+        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+        case "$status" in
+            *"ok installed"*) ;;
+            *) missing="$missing $pkg" ;;
+        esac
+    done
 done
 [ -z "$missing" ] && exit 0
 

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "zolta_version.h"
+
 namespace {
 
-constexpr std::string_view Version = "1.1";
+constexpr std::string_view Version = ZOLTA_VERSION;
 
 enum OptionCode : int {
     HelpOption = 'h',
@@ -126,7 +128,11 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         if (code == -1) break;
         switch (code) {
         case HelpOption: commandLine.Output = UsageText(programName); return commandLine;
-        case VersionOption: commandLine.Output = programName + " " + std::string(Version) + "\n"; return commandLine;
+        case VersionOption:
+            commandLine.Output = programName + " (Zolta) " + std::string(Version) +
+                                 "\nCopyright (C) 2026 The Zolta info pack authors\n"
+                                 "MIT License: free to use, change and share, with NO WARRANTY.\n";
+            return commandLine;
         case RowsOption: {
             const std::string value = optarg;
             if (value != "25" && value != "50")

@@ -215,10 +215,33 @@ std::string ShownName(const DeviceEntry& entry)
     return name;
 }
 
+// The installed copy of a module file: in share/zolta/ of the prefix the running program was
+// installed to; empty when the program's own path cannot be read.
+std::string InstalledModulePath(std::string_view dosName)
+{
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) return {};
+    return (program.parent_path() / ZOLTA_INSTALLED_MODULES / dosName).lexically_normal().string();
+}
+
+// The module file from the current directory; where nothing of that name is there, the installed
+// copy, so that an installed ZLTAPP plays in any folder. Anything of that name in the current
+// directory is the one, even when it is no module.
+std::string ModulePath(std::string_view dosName)
+{
+    std::string path = HostPathForDosName(dosName);
+    if (path.empty() || dosName.find('/') != std::string_view::npos) return path;
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found) return path;
+    std::string installed = InstalledModulePath(dosName);
+    return installed.empty() ? path : installed;
+}
+
 // False when the file is missing, no plain file, or cannot be read. Throws std::bad_alloc.
 bool ReadWholeFile(std::string_view dosName, std::vector<std::uint8_t>& bytes)
 {
-    std::string path = HostPathForDosName(dosName);
+    std::string path = ModulePath(dosName);
     if (path.empty()) return false;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;

@@ -108,6 +108,12 @@ struct SaveCase {
     bool ReasonSaved;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.Form->Name << " form " << (c.FormSaved ? "saved" : "unsaved") << ", reason "
+        << (c.ReasonSaved ? "saved" : "unsaved");
+}
+
 class AppgenApplicationFile : public AppgenTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(AppgenApplicationFile, FormAndReasonBoxSavedOrNot)
@@ -202,6 +208,8 @@ struct NameCase {
     const char* Handle;
     const char* FileName;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.Handle << "\" -> " << c.FileName; }
 
 class AppgenApplicationFileName : public AppgenTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -11,4 +11,4 @@ add_dependencies(e2e_terminal_tests terminal_demo)
 target_compile_definitions(e2e_terminal_tests PRIVATE
   TERMINAL_DEMO="$<TARGET_FILE:terminal_demo>"
   TERMINAL_FIXTURES="${CMAKE_CURRENT_LIST_DIR}")
-gtest_discover_tests(e2e_terminal_tests TEST_PREFIX "" DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(e2e_terminal_tests NO_PRETTY_VALUES TEST_PREFIX "" DISCOVERY_TIMEOUT 30)

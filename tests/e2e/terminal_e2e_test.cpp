@@ -102,6 +102,8 @@ struct ColourCase {
     std::vector<std::string> Environment;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.Name; }
+
 class E2eTerminalColours : public testing::TestWithParam<ColourCase> {};
 
 TEST_P(E2eTerminalColours, EveryAttributeInTheModesColours)
@@ -473,6 +475,8 @@ struct SignalCase {
     int Signal;
     bool Core;  // the default action dumps core: the program dies by the signal itself
 };
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.Name; }
 
 class E2eTerminalSignals : public testing::TestWithParam<SignalCase> {};
 

@@ -13,6 +13,7 @@
 #include "tests/support/pty_terminal.h"
 #include "tests/support/sauce_fixture.h"
 #include "tests/support/scratch_directory.h"
+#include "zolta_version.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(Arguments, HelpAndVersionPrintOnTheTerminalAndEndWith0)
 
     Start({"-V"});
     ExpectPrintedAndEnded(0);
-    EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu 1.1");
+    EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu (Zolta) " ZOLTA_VERSION);
 }
 
 TEST_F(Arguments, ABadOptionGivesOneLineAndTheUsageWith64)

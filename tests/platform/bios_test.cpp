@@ -20,6 +20,8 @@ struct AdapterCase {
     std::uint16_t EquipmentVideoBits;  // bits 4-5
 };
 
+void PrintTo(const AdapterCase& c, std::ostream* os) { *os << c.Name; }
+
 class PlatformBios : public ::testing::TestWithParam<AdapterCase> {};
 
 TEST_P(PlatformBios, AnswersAsTheAdapter)
@@ -243,6 +245,8 @@ struct BlinkCase {
     bool BiosCallWorks;
     std::uint16_t ModePort;  // 0: none of its own
 };
+
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.Name; }
 
 class PlatformBlink : public ::testing::TestWithParam<BlinkCase> {};
 

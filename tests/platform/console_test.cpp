@@ -133,6 +133,8 @@ struct ControlCase {
     std::string Row3;  // columns 1-6 of row 3 afterwards
 };
 
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.Name; }
+
 class PlatformConsoleControl : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(PlatformConsoleControl, ActsAsTheRunTimeLibrary)

@@ -27,6 +27,8 @@ struct CatalogCase {
     bool ListFileExpected = false;
 };
 
+void PrintTo(const CatalogCase& c, std::ostream* os) { *os << c.Title; }
+
 // The first description field as read: all of its 20 columns when more follows on the line.
 std::string Pad20(const std::string& text) { return text + std::string(text.size() < 20 ? 20 - text.size() : 0, ' '); }
 

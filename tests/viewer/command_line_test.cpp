@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "zolta_version.h"
 
 namespace {
 
@@ -42,8 +43,18 @@ TEST(ViewerCommandLine, WhatEndsAtOnce)
     const std::vector<CommandLineCase> cases = {
         {{"zoltavu", "--help"}, 0, "Usage: zoltavu [OPTIONS] [DIR | FILE...]\n", "", false},
         {{"/usr/local/bin/zv", "-h", "--bogus"}, 0, "Usage: zv [OPTIONS] [DIR | FILE...]\n", "", false},
-        {{"zoltavu", "-V"}, 0, "zoltavu 1.1\n", "", false},
-        {{"zoltavu", "--version"}, 0, "zoltavu 1.1\n", "", false},
+        {{"zoltavu", "-V"},
+         0,
+         "zoltavu (Zolta) " ZOLTA_VERSION "\nCopyright (C) 2026 The Zolta info pack authors\nMIT License: free to use, "
+                                          "change and share, with NO WARRANTY.\n",
+         "",
+         false},
+        {{"zoltavu", "--version"},
+         0,
+         "zoltavu (Zolta) " ZOLTA_VERSION "\nCopyright (C) 2026 The Zolta info pack authors\nMIT License: free to use, "
+                                          "change and share, with NO WARRANTY.\n",
+         "",
+         false},
         {{"zoltavu", "--bogus"}, 64, "", "zoltavu: unknown option '--bogus'\n", true},
         {{"zoltavu", "-x", "sub"}, 64, "", "zoltavu: unknown option '-x'\n", true},
         {{"zoltavu", "--rows=30"}, 64, "", "zoltavu: --rows takes 25 or 50, not '30'\n", true},

@@ -40,6 +40,8 @@ struct MoveCase {
     std::vector<Window> After;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.Title; }
+
 std::vector<MoveCase> MoveCases()
 {
     return {
