@@ -38,23 +38,18 @@ CommandLine Read(const std::vector<std::string>& arguments, const ScratchDirecto
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
 
+const char* const VersionText = "zoltavu (Zolta) " ZOLTA_VERSION
+                                "\n"
+                                "Copyright (C) 2026 The Zolta info pack authors\n"
+                                "MIT License: free to use, change and share, with NO WARRANTY.\n";
+
 TEST(ViewerCommandLine, WhatEndsAtOnce)
 {
     const std::vector<CommandLineCase> cases = {
         {{"zoltavu", "--help"}, 0, "Usage: zoltavu [OPTIONS] [DIR | FILE...]\n", "", false},
         {{"/usr/local/bin/zv", "-h", "--bogus"}, 0, "Usage: zv [OPTIONS] [DIR | FILE...]\n", "", false},
-        {{"zoltavu", "-V"},
-         0,
-         "zoltavu (Zolta) " ZOLTA_VERSION "\nCopyright (C) 2026 The Zolta info pack authors\nMIT License: free to use, "
-                                          "change and share, with NO WARRANTY.\n",
-         "",
-         false},
-        {{"zoltavu", "--version"},
-         0,
-         "zoltavu (Zolta) " ZOLTA_VERSION "\nCopyright (C) 2026 The Zolta info pack authors\nMIT License: free to use, "
-                                          "change and share, with NO WARRANTY.\n",
-         "",
-         false},
+        {{"zoltavu", "-V"}, 0, VersionText, "", false},
+        {{"zoltavu", "--version"}, 0, VersionText, "", false},
         {{"zoltavu", "--bogus"}, 64, "", "zoltavu: unknown option '--bogus'\n", true},
         {{"zoltavu", "-x", "sub"}, 64, "", "zoltavu: unknown option '-x'\n", true},
         {{"zoltavu", "--rows=30"}, 64, "", "zoltavu: --rows takes 25 or 50, not '30'\n", true},
