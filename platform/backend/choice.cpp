@@ -1,7 +1,9 @@
 // The backend choice and the start-up of a process on it: the one place that knows every
 // backend. Only the programs (and the tests that start them as processes) link it.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +19,14 @@
 
 namespace {
 
+bool ControllingTerminalOpens()
+{
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    close(tty);
+    return true;
+}
+
 std::unique_ptr<Backend> ChooseBackend()
 {
     std::string why;
@@ -31,16 +41,20 @@ std::unique_ptr<Backend> ChooseBackend()
         } else if (name == "headless") {
             b = CreateHeadlessBackend(why);
         } else {
-            std::fprintf(stderr, "zolta: unknown ZOLTA_BACKEND \"%s\" (terminal, window or headless)\n", forced);
+            std::fprintf(stderr, "%s: unknown ZOLTA_BACKEND \"%s\" (terminal, window or headless)\n",
+                         program_invocation_short_name, forced);
             std::exit(1);
         }
         if (!b) {
-            std::fprintf(stderr, "zolta: the %s backend cannot run here: %s\n", name.c_str(), why.c_str());
+            std::fprintf(stderr, "%s: the %s backend cannot run here: %s\n", program_invocation_short_name,
+                         name.c_str(), why.c_str());
             std::exit(1);
         }
         return b;
     }
-    bool terminal = isatty(0) && isatty(1);
+    // A redirected standard input or output leaves the controlling terminal to run on, as less
+    // and fzf use it.
+    bool terminal = (isatty(0) && isatty(1)) || ControllingTerminalOpens();
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool display = (x && *x) || (wayland && *wayland);
@@ -55,7 +69,7 @@ std::unique_ptr<Backend> ChooseBackend()
         reasons += (reasons.empty() ? " (window: " : "; window: ") + why;
     }
     if (!reasons.empty()) reasons += ")";
-    std::fprintf(stderr, "zolta: no terminal or display to run on%s\n", reasons.c_str());
+    std::fprintf(stderr, "%s: no terminal or display to run on%s\n", program_invocation_short_name, reasons.c_str());
     std::exit(1);
 }
 
@@ -81,7 +95,8 @@ Adapter AdapterFromEnvironment()
     Adapter adapter = Adapter::Vga;
     if (const char* name = std::getenv("ZOLTA_ADAPTER"); name && *name) {
         if (!AdapterFromName(name, adapter)) {
-            std::fprintf(stderr, "zolta: unknown ZOLTA_ADAPTER \"%s\" (vga, ega, cga or mono)\n", name);
+            std::fprintf(stderr, "%s: unknown ZOLTA_ADAPTER \"%s\" (vga, ega, cga or mono)\n",
+                         program_invocation_short_name, name);
             std::exit(1);
         }
     }

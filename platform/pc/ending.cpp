@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +128,7 @@ void AddEndingStep(void (*step)())
 
 void FailProcess(const std::string& message)
 {
-    std::fprintf(stderr, "zolta: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, message.c_str());
     if (BeginEnding()) RunExitProcedures();
     std::fflush(stdout);
     std::exit(124);

@@ -80,6 +80,45 @@ void AtExit();
 
 constexpr int OwnSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
+// With standard input or output redirected, the program runs on the controlling terminal, as
+// less does: /dev/tty takes the place of each redirected descriptor while the program runs, and
+// the descriptors it stood for come back when the terminal is put back.
+int RedirectedInput = -1, RedirectedOutput = -1;
+
+bool TakeControllingTerminal(std::string& why)
+{
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) {
+        why = "standard input and output are not both terminals, and there is no controlling terminal";
+        return false;
+    }
+    if (!::isatty(0)) {
+        RedirectedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+        ::dup2(tty, 0);
+    }
+    if (!::isatty(1)) {
+        RedirectedOutput = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+        ::dup2(tty, 1);
+    }
+    ::close(tty);
+    return true;
+}
+
+// Safe in a signal handler: dup2 and close only.
+void GiveBackRedirections()
+{
+    if (RedirectedInput >= 0) {
+        ::dup2(RedirectedInput, 0);
+        ::close(RedirectedInput);
+        RedirectedInput = -1;
+    }
+    if (RedirectedOutput >= 0) {
+        ::dup2(RedirectedOutput, 1);
+        ::close(RedirectedOutput);
+        RedirectedOutput = -1;
+    }
+}
+
 }  // namespace
 
 namespace terminal {
@@ -333,6 +372,7 @@ void TerminalBackend::Restore(bool full)
     }
     ReleaseErrors();
     RestoreHandlers();
+    GiveBackRedirections();
     Active.store(nullptr);
     if (locked) OutputLock_.unlock();
 }
@@ -582,14 +622,11 @@ void AtExit()
 
 std::unique_ptr<Backend> CreateTerminalBackend(std::string& why)
 {
-    if (!::isatty(0) || !::isatty(1)) {
-        why = "standard input and output are not both terminals";
-        return nullptr;
-    }
     const char* term = std::getenv("TERM");
     if (term && std::strcmp(term, "dumb") == 0) {
         why = "the terminal (TERM=dumb) cannot place the cursor";
         return nullptr;
     }
+    if ((!::isatty(0) || !::isatty(1)) && !TakeControllingTerminal(why)) return nullptr;
     return std::make_unique<TerminalBackend>();
 }

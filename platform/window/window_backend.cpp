@@ -206,7 +206,7 @@ private:
     {
         if (PngErrorReported_) return;
         PngErrorReported_ = true;
-        std::fprintf(stderr, "zolta: ZOLTA_PNG: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: ZOLTA_PNG: %s\n", program_invocation_short_name, error.c_str());
     }
 
     static std::string WindowTitle()

@@ -172,4 +172,22 @@ TEST_F(Arguments, SeveralFilesAreListedAlone)
     QuitAndExpectThePromptBack(e2e::XtermKey("Esc"));
 }
 
+// With its output going elsewhere (a pipe, a file), the viewer runs on the controlling terminal
+// as less does, and what it was given as output stays untouched.
+TEST_F(Arguments, RedirectedOutputRunsOnTheControllingTerminal)
+{
+    e2e::PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Arguments = {"-c", std::string("exec '") + ZOLTAVU_BINARY + "' ../art/news.nfo >out.txt </dev/null"};
+    options.WorkingDirectory = (Scratch->Path() / "home").string();
+    Terminal.emplace(options);
+    ASSERT_TRUE(Terminal->WaitForText("Fresh news from the boards", 1, 10s)) << Terminal->ScreenText();
+    Terminal->Type(" ");
+    auto status = Terminal->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+    EXPECT_EQ(status->Code, 0);
+    EXPECT_FALSE(Terminal->AlternateScreen());
+    EXPECT_EQ(Scratch->Read("home/out.txt"), "");
+}
+
 }  // namespace

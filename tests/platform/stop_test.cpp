@@ -195,13 +195,15 @@ TEST(PlatformStop, WritingPastTheFileSizeLimitIsDiskWriteError101)
 
 TEST(PlatformStop, StartWithoutTerminalOrDisplayFails)
 {
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ZOLTA_BACKEND '") + PLATFORM_STOP_PROGRAM +
-                          "' end </dev/null >/dev/null 2>" + ::testing::TempDir() + "platform_start_err";
+    // setsid: no controlling terminal either, whoever runs the tests.
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u ZOLTA_BACKEND setsid -w '") +
+                          PLATFORM_STOP_PROGRAM + "' end </dev/null >/dev/null 2>" + ::testing::TempDir() +
+                          "platform_start_err";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::string err = Slurp(::testing::TempDir() + "platform_start_err");
-    EXPECT_EQ(err.rfind("zolta: no terminal or display to run on", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("platform_stop_program: no terminal or display to run on", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 
     Outcome o = RunProgram("ZOLTA_ADAPTER=hercules", "end");
