@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog_input.h"
 #include "fuzz_support.h"
 #include "platform/dos/dosfile.h"
 #include "platform/headless/testing.h"
@@ -18,52 +19,9 @@
 
 namespace {
 
-constexpr std::size_t MostFiles = 12;
-constexpr std::string_view ListFileName = "ZOLTAVU.LST";
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = Upper(c);
-    return out;
-}
-
-// A name that any DOS file layer takes as itself: one to eight letters, digits or '_', and the
-// extension NFO or ANS in any case.
-bool PlainlyCatalogued(std::string_view name)
-{
-    std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot > 8) return false;
-    for (char c : name.substr(0, dot)) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!plain) return false;
-    }
-    std::string extension = UpperCase(name.substr(dot + 1));
-    return extension == "NFO" || extension == "ANS";
-}
-
 bool EndsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// The whole file a DOS name opens, read byte by byte through the file layer.
-std::string ReadThroughDosName(std::string_view name)
-{
-    static DosFile File;
-    FUZZ_CHECK(OpenForReading(File, name) == 0);
-    std::string content;
-    for (;;) {
-        int byte;
-        FUZZ_CHECK(ReadNextByte(File, byte) == 0);
-        if (byte < 0) break;
-        content += static_cast<char>(byte);
-        FUZZ_CHECK(content.size() <= 255);
-    }
-    FUZZ_CHECK(CloseFile(File) == 0);
-    return content;
 }
 
 // A description is blank, or up to capacity bytes of one line of the list file.
@@ -81,25 +39,10 @@ void CheckDescription(std::string_view description, std::size_t capacity, bool l
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t nul = input.find('\0');
-    const bool listed = nul != std::string_view::npos;
-    const std::string_view list = listed ? input.substr(nul + 1) : std::string_view();
-    std::string_view names = input.substr(0, nul);
-
-    ClearScratch();
-    std::set<std::string> files;
-    while (!names.empty() && files.size() < MostFiles) {
-        std::size_t slash = names.find('/');
-        std::string name(names.substr(0, slash));
-        names = slash == std::string_view::npos ? std::string_view() : names.substr(slash + 1);
-        // The list file comes only from after the NUL; "." and ".." are no files to make.
-        if (name.empty() || name.size() > 255 || name == "." || name == ".." || UpperCase(name) == ListFileName)
-            continue;
-        if (!files.insert(name).second) continue;
-        WriteScratchFile(name, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
-    }
-    if (listed) WriteScratchFile(ListFileName, reinterpret_cast<const std::uint8_t*>(list.data()), list.size());
+    const CatalogInput made = MakeCatalogDirectory(data, size);
+    const bool listed = made.Listed;
+    const std::string_view list = made.List;
+    const std::set<std::string>& files = made.Files;
 
     HeadlessOptions options;
     options.RecordFrames = false;
