@@ -25,39 +25,8 @@ std::vector<std::uint8_t> UserScreen()
     return screen;
 }
 
-struct ArchiveRun {
-    HeadlessResult Result;
+struct ArchiveRun : ViewerRunOutcome {
     std::string Report;
-
-    // The screen the key loop left after the first n key bytes (see the main loop's tests).
-    const RecordedFrame* After(std::size_t keyBytes) const
-    {
-        for (const RecordedFrame& f : Result.Frames)
-            if (f.KeysRead > keyBytes) return &f;
-        return nullptr;
-    }
-    // The last frame presented with exactly n key bytes read: a display waiting for its key.
-    const RecordedFrame* While(std::size_t keyBytes) const
-    {
-        const RecordedFrame* last = nullptr;
-        for (const RecordedFrame& f : Result.Frames)
-            if (f.KeysRead == keyBytes) last = &f;
-        return last;
-    }
-    std::string Text(std::size_t keyBytes, int row, int first, int last) const
-    {
-        const RecordedFrame* f = After(keyBytes);
-        return f ? f->Text(row, first, last) : "<no frame>";
-    }
-    int HighlightedRow(std::size_t keyBytes) const
-    {
-        const RecordedFrame* f = After(keyBytes);
-        if (!f) return -1;
-        int found = 0;
-        for (int row = 10; row <= 22; ++row)
-            if (f->AttributeAt(2, row) == 31) found = found ? -2 : row;
-        return found;
-    }
 };
 
 ArchiveRun RunArchive(const std::string& script, ViewerSettings settings = {})

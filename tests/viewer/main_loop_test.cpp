@@ -29,43 +29,6 @@ std::vector<std::uint8_t> UserScreen()
     return screen;
 }
 
-struct ViewerRunOutcome {
-    HeadlessResult Result;
-
-    // A frame is presented as a retrace begins, before the program copies in what it drew
-    // for the frame: so the screen the key loop left after handling the first n key bytes is
-    // the first frame presented once the program had read more than n.
-    const RecordedFrame* After(std::size_t keyBytes) const
-    {
-        for (const RecordedFrame& f : Result.Frames)
-            if (f.KeysRead > keyBytes) return &f;
-        return nullptr;
-    }
-    // The last frame presented while the program had read exactly n key bytes: for a file
-    // display, which waits for its key with the file on the screen.
-    const RecordedFrame* While(std::size_t keyBytes) const
-    {
-        const RecordedFrame* last = nullptr;
-        for (const RecordedFrame& f : Result.Frames)
-            if (f.KeysRead == keyBytes) last = &f;
-        return last;
-    }
-    std::string Text(std::size_t keyBytes, int row, int first, int last) const
-    {
-        const RecordedFrame* f = After(keyBytes);
-        return f ? f->Text(row, first, last) : "<no frame>";
-    }
-    int HighlightedRow(std::size_t keyBytes) const
-    {
-        const RecordedFrame* f = After(keyBytes);
-        if (!f) return -1;
-        int found = 0;
-        for (int row = 10; row <= 22; ++row)
-            if (f->AttributeAt(2, row) == 31) found = found ? -2 : row;
-        return found;
-    }
-};
-
 ViewerRunOutcome RunViewerWith(
     std::vector<ScriptedKey> keys, HeadlessOptions options = {}, const std::function<void()>& before = [] {})
 {
