@@ -137,8 +137,11 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         KeysPushed_ = false;
+        // Each look at the display's events costs several reads of its connection: after a wait
+        // that SDL ended without an event, and after the short precise sleep, there is none.
+        bool look = true;
         for (;;) {
-            Pump();
+            if (look) Pump();
             if (Closed_ || TerminationRequested()) return;
             if (wakeOnKey && KeysPushed_) return;
             if (HaveSnapshot_) Draw();
@@ -146,13 +149,16 @@ public:
             if (now >= deadline) return;
             std::uint64_t until = std::min(deadline, NextAnimationTime(now));
             std::uint64_t span = until > now ? until - now : 0;
-            if (span > 1500) {
-                // SDL waits in whole milliseconds; the last part is slept precisely. A signal
-                // does not wake SDL's wait, so it waits in short steps.
+            look = true;
+            if (span >= 2000) {
+                // SDL waits in whole milliseconds (a wait of 0 would only poll, and spin); the
+                // last part is slept precisely. A signal does not wake SDL's wait, so it waits
+                // in short steps.
                 std::uint64_t ms = std::min<std::uint64_t>((span - 1000) / 1000, 50);
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+                look = SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0;
             } else if (span > 0) {
                 std::this_thread::sleep_for(std::chrono::microseconds(span));
+                look = false;
             }
         }
     }
