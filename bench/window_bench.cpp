@@ -139,8 +139,7 @@ void TerminalIdle(const std::string& demo, double seconds)
         while (std::chrono::steady_clock::now() < end) terminal.Pump(std::chrono::milliseconds(20));
         double cpu = ProcessCpuMicroseconds(terminal.Pid()) - before;
         std::printf("terminal idle %.0f s in %-18s %6.3f %% of a core\n", seconds,
-                    std::string(mode) == "idle-read" ? "a key read" : "poll + 1 ms waits",
-                    cpu / (seconds * 1e6) * 100);
+                    std::string(mode) == "idle-read" ? "a key read" : "poll + 1 ms waits", cpu / (seconds * 1e6) * 100);
         terminal.Type("q");
         terminal.WaitForExit();
     }

@@ -358,10 +358,9 @@ private:
         const bool cursorPhase = CursorVisible_ && display::CursorBlinkOn(frame);
         const bool whole = Dirty_ || Layout_ != DrawnLayout_ || Adapter_ != DrawnAdapter_ ||
                            BlinkEnabled_ != DrawnBlinkEnabled_ || DrawnCells_.size() != Cells_.size();
-        const bool cursorMoved =
-            (CursorVisible_ || DrawnCursorVisible_) &&
-            (std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) != 0 || cursorPhase != DrawnCursorPhase_ ||
-             CursorVisible_ != DrawnCursorVisible_);
+        const bool cursorMoved = (CursorVisible_ || DrawnCursorVisible_) &&
+                                 (std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) != 0 ||
+                                  cursorPhase != DrawnCursorPhase_ || CursorVisible_ != DrawnCursorVisible_);
         if (!whole && !cursorMoved && cellPhase == DrawnCellPhase_ && Cells_ == DrawnCells_) return;
 
         const ScreenView view = ViewOf(frame);
@@ -434,7 +433,8 @@ private:
         } else {
             for (const PixelRect& part : parts) {
                 SDL_Rect rect{part.X, part.Y, part.Width, part.Height};
-                SDL_UpdateTexture(Screen_, &rect, &Image_.Pixels[static_cast<std::size_t>(part.Y) * Image_.Width + part.X],
+                SDL_UpdateTexture(Screen_, &rect,
+                                  &Image_.Pixels[static_cast<std::size_t>(part.Y) * Image_.Width + part.X],
                                   Image_.Width * 4);
             }
         }

@@ -245,7 +245,7 @@ bool DrawOutlineFace(FT_Face face, int pixelSize, CodePageFont& out, std::vector
             for (unsigned i = 0; i < bitmap.width; ++i) {
                 int x = face->glyph->bitmap_left + static_cast<int>(i);
                 if (x < 0 || x >= width) continue;
-                bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[i / 8] >> (7 - i % 8)) & 1) != 0
+                bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO   ? ((line[i / 8] >> (7 - i % 8)) & 1) != 0
                            : bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? line[i] >= 128
                                                                      : false;
                 if (set) rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
@@ -255,8 +255,8 @@ bool DrawOutlineFace(FT_Face face, int pixelSize, CodePageFont& out, std::vector
     return true;
 }
 
-bool DrawOutlineBytes(const std::vector<std::uint8_t>& bytes, const std::string& path, int pixelSize,
-                      CodePageFont& out, std::vector<int>& missing, std::string& error)
+bool DrawOutlineBytes(const std::vector<std::uint8_t>& bytes, const std::string& path, int pixelSize, CodePageFont& out,
+                      std::vector<int>& missing, std::string& error)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
@@ -322,7 +322,8 @@ bool BuildCodePageFont(const PsfFont& font, CodePageFont& out, std::vector<int>&
         auto& rows = out.Rows[static_cast<std::size_t>(code)];
         for (int y = 0; y < font.Height; ++y)
             for (int x = 0; x < font.Width; ++x)
-                if (font.Pixel(glyph, x, y)) rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
+                if (font.Pixel(glyph, x, y))
+                    rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
     }
     return true;
 }
@@ -401,8 +402,8 @@ std::string AskFontconfig(const char* family, const std::string& fileName)
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string pattern = family;
-    char* arguments[] = {const_cast<char*>("fc-list"), const_cast<char*>("--format"),
-                         const_cast<char*>("%{file}\n"), pattern.data(), nullptr};
+    char* arguments[] = {const_cast<char*>("fc-list"), const_cast<char*>("--format"), const_cast<char*>("%{file}\n"),
+                         pattern.data(), nullptr};
     pid_t child = -1;
     int spawned = posix_spawnp(&child, "fc-list", &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -419,8 +420,7 @@ std::string AskFontconfig(const char* family, const std::string& fileName)
             }
         }
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     close(pipeEnds[0]);
     std::string first;
@@ -459,8 +459,9 @@ bool FindLayoutFont(const TextModeLayout& layout, const std::string& fontDirecto
     if (access(path.c_str(), R_OK) == 0) return true;
     path = AskFontconfig(layout.FontFamily, layout.FontFile);
     if (!path.empty()) return true;
-    error = std::string("the window's font ") + layout.FontFile + " is not installed: it comes with the Debian package " +
-            layout.Package + " (apt-get install " + layout.Package + "); or name another font in " + layout.Setting;
+    error = std::string("the window's font ") + layout.FontFile +
+            " is not installed: it comes with the Debian package " + layout.Package + " (apt-get install " +
+            layout.Package + "); or name another font in " + layout.Setting;
     return false;
 }
 

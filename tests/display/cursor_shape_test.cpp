@@ -71,20 +71,20 @@ TEST(DisplayCursorShape, ScanLinesMoveToTheCellAsTheEgaAndVgaBiosDo)
         // 0Dh-0Eh in the VGA's 16 lines, 0Bh-0Ch in the EGA's 14, one line above the bottom.
         {6, 7, 16, true, true, 13, 14},
         {6, 7, 14, true, true, 11, 12},
-        {6, 7, 8, true, true, 6, 7},   // 8-line cells keep it
+        {6, 7, 8, true, true, 6, 7},    // 8-line cells keep it
         {6, 7, 14, false, true, 6, 7},  // the monochrome adapter has no emulation: mid-cell
         {3, 7, 16, true, true, 8, 15},  // a tall shape starting low: the lower half
         {3, 7, 14, true, true, 7, 13},
         {0, 7, 16, true, true, 0, 15},  // one starting at the top fills the cell
         {0, 7, 14, true, true, 0, 13},
-        {5, 7, 16, true, true, 12, 14},  // three lines keep their height
-        {0, 3, 16, true, true, 0, 3},    // a shape ending above line 4 is kept
+        {5, 7, 16, true, true, 12, 14},    // three lines keep their height
+        {0, 3, 16, true, true, 0, 3},      // a shape ending above line 4 is kept
         {11, 12, 16, true, true, 11, 12},  // already in the cell's terms
         {10, 11, 14, false, true, 10, 11},
         {13, 14, 16, true, true, 13, 14},
         {0x26, 7, 16, true, false, 0, 0},  // bit 5 hides it
         {0x20, 0, 8, false, false, 0, 0},
-        {7, 6, 8, false, false, 0, 0},   // start below end: nothing, as a VGA draws it
+        {7, 6, 8, false, false, 0, 0},  // start below end: nothing, as a VGA draws it
         {7, 6, 16, true, false, 0, 0},
         {6, 9, 8, false, true, 6, 7},    // an end beyond the cell stops at its last line
         {9, 12, 8, false, false, 0, 0},  // starts below the cell

@@ -189,7 +189,8 @@ std::string PcFont(const char* file) { return std::string(PcFontDirectory) + "/"
 std::vector<int> Bytes(const CodePageFont& font, int code)
 {
     std::vector<int> rows;
-    for (int y = 0; y < font.Height; ++y) rows.push_back(font.Rows[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)] >> 8);
+    for (int y = 0; y < font.Height; ++y)
+        rows.push_back(font.Rows[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)] >> 8);
     return rows;
 }
 
@@ -301,7 +302,7 @@ TEST(WindowFont, RomGlyphsAreTheIbmBitmaps)
 TEST(WindowFont, NineDotVgaGlyphsAreTheAlternatesOfTheVgaBios)
 {
     // The VGA BIOS replaces these 8-dot glyphs with their own 9-dot forms in 80x25.
-    const std::set<int> alternates = {0x1D, '0', 'M', 'T', 'V', 'W', 'X', 'Y', 'Z', 'm', 'v',
+    const std::set<int> alternates = {0x1D, '0', 'M',  'T',  'V',  'W',  'X',  'Y',  'Z',  'm', 'v',
                                       'w',  'x', 0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC, 0xE8, 0xED};
     CodePageFont nine = Rom(Adapter::Vga, 25), eight;
     std::vector<int> missing;
@@ -310,7 +311,8 @@ TEST(WindowFont, NineDotVgaGlyphsAreTheAlternatesOfTheVgaBios)
     ASSERT_TRUE(FitFontToCell(eight, 9, 16, error)) << error;
     std::set<int> differing;
     for (int code = 0; code < 256; ++code)
-        if (nine.Rows[static_cast<std::size_t>(code)] != eight.Rows[static_cast<std::size_t>(code)]) differing.insert(code);
+        if (nine.Rows[static_cast<std::size_t>(code)] != eight.Rows[static_cast<std::size_t>(code)])
+            differing.insert(code);
     EXPECT_EQ(differing, alternates) << "the rest, the 9th column of C0h-DFh included, is the 8-dot font's";
 }
 

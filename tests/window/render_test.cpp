@@ -206,7 +206,8 @@ TEST(WindowRender, CursorCoversItsLinesAcrossTheCellInTheForeground)
             std::set<std::uint32_t> colours;
             for (std::uint32_t p : CellLine(on, 3, 2, line, c.CellWidth, c.CellHeight)) colours.insert(p);
             std::uint32_t expected = line >= c.First && line <= c.Last ? VgaPalette[14] : VgaPalette[4];
-            EXPECT_EQ(colours, std::set<std::uint32_t>{expected}) << c.CellWidth << "x" << c.CellHeight << ", line " << line;
+            EXPECT_EQ(colours, std::set<std::uint32_t>{expected})
+                << c.CellWidth << "x" << c.CellHeight << ", line " << line;
             for (std::uint32_t p : CellLine(off, 3, 2, line, c.CellWidth, c.CellHeight))
                 EXPECT_EQ(p, VgaPalette[4]) << "line " << line;
         }
@@ -344,7 +345,8 @@ TEST(WindowRender, ScalerRepeatsWholePixelsAndBlendsOnlyTheLastStep)
     EXPECT_EQ(written.Height, 9);
     for (int v = 0; v < 9; ++v)
         for (int u = 0; u < 8; ++u)
-            EXPECT_EQ(window[static_cast<std::size_t>((5 + v) * pitch + 10 + u)], image.At(u / 2, v / 3)) << u << "," << v;
+            EXPECT_EQ(window[static_cast<std::size_t>((5 + v) * pitch + 10 + u)], image.At(u / 2, v / 3))
+                << u << "," << v;
     EXPECT_EQ(window[static_cast<std::size_t>(5 * pitch + 9)], 0xABCDEFu) << "nothing outside the area";
 
     // Not exact: 4 columns doubled to 8, then 8 to 10. Each window pixel lies between two
@@ -382,8 +384,8 @@ TEST(WindowRender, ScalingAPartWritesWhatTheWholeWouldThere)
     for (int v = 0; v < 800; ++v) {
         for (int u = 0; u < pitch; ++u) {
             const std::size_t i = static_cast<std::size_t>(v) * pitch + u;
-            const bool inside = u >= written.X && u < written.X + written.Width && v >= written.Y &&
-                                v < written.Y + written.Height;
+            const bool inside =
+                u >= written.X && u < written.X + written.Width && v >= written.Y && v < written.Y + written.Height;
             if (inside) {
                 ASSERT_EQ(part[i], whole[i]) << u << "," << v;
             } else {

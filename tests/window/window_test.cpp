@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,8 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/backend/tables.h"
@@ -506,7 +505,8 @@ struct ReferenceFace {
     std::string Glyph(int code, int width, int height) const
     {
         std::string dots(static_cast<std::size_t>(width * height), '.');
-        if (FT_Load_Char(Face, Cp437ToUnicode[static_cast<std::size_t>(code)], FT_LOAD_RENDER | FT_LOAD_MONOCHROME) != 0)
+        if (FT_Load_Char(Face, Cp437ToUnicode[static_cast<std::size_t>(code)], FT_LOAD_RENDER | FT_LOAD_MONOCHROME) !=
+            0)
             return dots;
         const FT_GlyphSlot slot = Face->glyph;
         for (int j = 0; j < static_cast<int>(slot->bitmap.rows); ++j)
@@ -560,7 +560,8 @@ TEST_F(WindowBackendTest, EveryAdapterShowsEachGlyphOfItsRomFontInItsOwnModeAt4T
             r.CH = 0x20;  // no cursor over the glyphs
             r.CL = 0;
             Intr(0x10, r);
-            for (int code = 0; code < 256; ++code) Put(code % 64 + 1, code / 64 + 1, static_cast<std::uint8_t>(code), 0x0F);
+            for (int code = 0; code < 256; ++code)
+                Put(code % 64 + 1, code / 64 + 1, static_cast<std::uint8_t>(code), 0x0F);
             for (int i = 0; i < 3; ++i) WaitVerticalRetrace();
             for (Uint32 id = 1; id < 16; ++id)
                 if (SDL_Window* window = SDL_GetWindowFromID(id)) {
@@ -600,11 +601,11 @@ TEST_F(WindowBackendTest, AVgaScreenOf80x50IsDrawnIn9x8CellsAt720x400)
     ChildResult run = RunProgram({{"ZOLTA_PNG", last}}, [] {
         StartPlatform();
         SetTextMode(TextMode::Color80x50);
-        Put(1, 1, 'A', 0x1E);   // yellow on blue
-        Put(2, 1, 0xDB, 0x4F);  // █ in white on red: a line graphic, so its 9th column is lit
-        Put(3, 1, 0xB1, 0x0A);  // ▒ in light green: not one, its 9th column stays black
+        Put(1, 1, 'A', 0x1E);    // yellow on blue
+        Put(2, 1, 0xDB, 0x4F);   // █ in white on red: a line graphic, so its 9th column is lit
+        Put(3, 1, 0xB1, 0x0A);   // ▒ in light green: not one, its 9th column stays black
         Put(80, 50, 'Z', 0x70);  // black on grey in the last cell
-        PlaceCursor(5, 2);      // the mode's own cursor, lines 6 and 7
+        PlaceCursor(5, 2);       // the mode's own cursor, lines 6 and 7
         for (int i = 0; i < 3; ++i) WaitVerticalRetrace();
         EndProgram(0);
     });
@@ -614,8 +615,8 @@ TEST_F(WindowBackendTest, AVgaScreenOf80x50IsDrawnIn9x8CellsAt720x400)
     ASSERT_TRUE(ReadPng(last, image));
     ASSERT_EQ(image.Width, 720);
     ASSERT_EQ(image.Height, 400);
-    const std::uint32_t blue = 0x0000AA, yellow = 0xFFFF55, white = 0xFFFFFF, black = 0,
-                        green = 0x55FF55, grey = 0xAAAAAA;
+    const std::uint32_t blue = 0x0000AA, yellow = 0xFFFF55, white = 0xFFFFFF, black = 0, green = 0x55FF55,
+                        grey = 0xAAAAAA;
     // The BIOS's 8x8 A, row by row, then the blank 9th column.
     const int a[8] = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00};
     for (int y = 0; y < 8; ++y)
@@ -630,7 +631,8 @@ TEST_F(WindowBackendTest, AVgaScreenOf80x50IsDrawnIn9x8CellsAt720x400)
         EXPECT_EQ(image.At(18 + x, 1), x % 2 ? black : green) << "▒ at " << x << ",1";
     }
     for (int y = 0; y < 8; ++y)
-        for (int x = 36; x < 45; ++x) EXPECT_EQ(image.At(x, 8 + y), y >= 6 ? grey : black) << "cursor " << x << "," << y;
+        for (int x = 36; x < 45; ++x)
+            EXPECT_EQ(image.At(x, 8 + y), y >= 6 ? grey : black) << "cursor " << x << "," << y;
     EXPECT_EQ(image.At(719, 399), grey) << "the last cell's background";
     EXPECT_EQ(image.At(711, 392), black) << "Z's top bar, in the last cell";
     EXPECT_EQ(image.At(720 - 9 - 1, 399), black) << "the cell before it";
