@@ -595,6 +595,80 @@ TEST_F(WindowBackendTest, EveryAdapterShowsEachGlyphOfItsRomFontInItsOwnModeAt4T
     EXPECT_NEAR(w * 3, h * 4, 3) << *windowSizes.begin();
 }
 
+// Drawn by the CPU, the window gets only the cells that changed; after changed cells, blinks,
+// cursor moves and a mode switch, what it holds must be the whole last frame, scaled.
+TEST_F(WindowBackendTest, AfterDrawingOnlyChangesTheWindowHoldsTheWholeFrame)
+{
+    const std::string last = Dir + "/last.png", shown = Dir + "/shown.png";
+    ChildResult run = RunProgram({{"ZOLTA_PNG", last}, {"SDL_RENDER_DRIVER", "software"}}, [shown] {
+        StartPlatform();
+        auto frames = [](int count) {
+            for (int i = 0; i < count; ++i) WaitVerticalRetrace();
+        };
+        for (int i = 0; i < 300; ++i) Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>('A' + i % 26), 0x1E);
+        frames(5);
+        Put(40, 12, 0xDB, 0x8C);  // blinking red block
+        PlaceCursor(10, 3);
+        frames(30);
+        Put(2, 2, 'x', 0x4F);
+        Put(79, 25, 0xC4, 0x0A);
+        PlaceCursor(60, 20);
+        frames(20);
+        SetTextMode(TextMode::Color80x50);
+        Put(1, 1, 'Q', 0x2F);
+        frames(10);
+        Put(80, 50, 'Z', 0x9E);
+        Put(5, 40, 'W', 0x71);
+        PlaceCursor(30, 45);
+        frames(27);
+        // What the window's surface holds now, as RGB.
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface) {
+            RgbImage image;
+            image.Width = surface->w;
+            image.Height = surface->h;
+            SDL_LockSurface(surface);
+            for (int y = 0; y < surface->h; ++y)
+                for (int x = 0; x < surface->w; ++x) {
+                    Uint32 pixel = 0;
+                    std::memcpy(&pixel,
+                                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
+                                    x * surface->format->BytesPerPixel,
+                                surface->format->BytesPerPixel);
+                    Uint8 r, g, b;
+                    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+                    image.Pixels.push_back(static_cast<std::uint32_t>(r) << 16 | g << 8 | b);
+                }
+            SDL_UnlockSurface(surface);
+            std::string error;
+            WritePng(shown, image, error);
+        }
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    RgbImage frame, window;
+    ASSERT_TRUE(ReadPng(last, frame));
+    ASSERT_TRUE(ReadPng(shown, window)) << "no window surface to read";
+    ASSERT_EQ(frame.Width, 720);
+    ASSERT_EQ(frame.Height, 400);
+    ImageScaler scaler;
+    PrepareScaler(FitDisplayArea(window.Width, window.Height, frame.Width, frame.Height), frame.Width, frame.Height,
+                  scaler);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(window.Width) * window.Height, 0);
+    ScaleInto(scaler, frame, {0, 0, frame.Width, frame.Height}, expected.data(), window.Width);
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < window.Height; ++y)
+        for (int x = 0; x < window.Width; ++x)
+            if (window.At(x, y) != expected[static_cast<std::size_t>(y) * window.Width + x] && wrong++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    EXPECT_EQ(wrong, 0) << "window pixels unlike the frame, the first at " << firstX << "," << firstY;
+}
+
 TEST_F(WindowBackendTest, AVgaScreenOf80x50IsDrawnIn9x8CellsAt720x400)
 {
     const std::string last = Dir + "/last.png";
