@@ -1,8 +1,7 @@
 # ZLTAPP's screens: the drawing (a library, so a test can compare the committed screen files
 # with it; the form screens' entries come from the forms' field tables), the tool that writes
-# the files, and a renderer for looking at them.
+# the files. To look at one: render_screen X.bin X.png (tools/window.cmake).
 #   zltscreens appgen/screens          redraws the screen files
-#   zltscreens_render X.bin X.png      shows one
 add_library(zltscreens_art STATIC
   ${CMAKE_CURRENT_LIST_DIR}/zltscreens_art.cpp
   ${PROJECT_SOURCE_DIR}/platform/backend/tables.cpp)
@@ -13,13 +12,6 @@ zolta_warnings(zltscreens_art)
 add_executable(zltscreens ${CMAKE_CURRENT_LIST_DIR}/zltscreens.cpp)
 target_link_libraries(zltscreens PRIVATE zltscreens_art)
 zolta_warnings(zltscreens)
-
-add_executable(zltscreens_render
-  ${CMAKE_CURRENT_LIST_DIR}/zltscreens_render.cpp
-  ${PROJECT_SOURCE_DIR}/platform/backend/tables.cpp)
-target_include_directories(zltscreens_render PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(zltscreens_render PRIVATE display PkgConfig::PNG PkgConfig::ZLIB)
-zolta_warnings(zltscreens_render)
 
 # Redraws the committed screen files from the drawing.
 add_custom_target(zltscreens_update

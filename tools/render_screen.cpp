@@ -1,6 +1,7 @@
 // render_screen SCREEN.bin OUT.png: draws a binary screen file (character and attribute bytes,
-// 80 columns) as the VGA shows it in 80x25, in 9x16 cells; of a 50-row file the first 25 rows.
-// Blinking cells are drawn in their visible phase and no cursor is drawn.
+// 80 columns) as the window shows it on the VGA in 80x25: 9x16 cells in the window's own font;
+// of a 50-row file the first 25 rows. Blinking cells are drawn in their visible phase and no
+// cursor is drawn.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     }
     CodePageFont font;
     std::string error;
-    if (!LoadFont16(font, error)) {
+    if (!LoadLayoutFont(LayoutOf(Adapter::Vga, 25), font, error)) {
         std::fprintf(stderr, "render_screen: %s\n", error.c_str());
         return 1;
     }

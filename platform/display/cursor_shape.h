@@ -23,26 +23,40 @@ constexpr bool CursorIsUnderline(std::uint8_t startLine, std::uint8_t endLine)
     return (endLine & CursorLineMask) - (startLine & CursorLineMask) <= 1;
 }
 
-// The scan lines the cursor covers in a cell of the given height, first and last (0-based): the
-// VGA BIOS scales the 8-line shapes of CGA programs to taller fonts. False when it shows no line.
-constexpr bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int fontHeight, int& first, int& last)
+// The scan lines the cursor covers in a cell of the given height, first and last (0-based).
+// False when it shows no line: hidden, its start below its end, or its start below the cell; an
+// end beyond the cell stops at its last line. Without biosEmulation the lines count as they are
+// (the monochrome adapter shows a 6-7 shape in the middle of its 14-line cell). With it, as the
+// EGA and VGA BIOS do in their colour text modes, a shape that ends within the 8 lines of a CGA
+// cell but below line 3 is moved to a taller cell: one of up to three lines keeps its height and
+// sits at the bottom, one line up in cells of 14 lines or more (6-7 becomes 13-14 in 16 lines,
+// 11-12 in 14, where those BIOSes put their default cursor); a taller one that starts in the top
+// three lines reaches the bottom (0-7 fills the cell), one that starts lower covers the lower
+// half (3-7 becomes 8-15).
+constexpr bool CursorScanLines(std::uint8_t startLine, std::uint8_t endLine, int cellHeight, bool biosEmulation,
+                               int& first, int& last)
 {
     if (startLine & CursorHiddenBit) return false;
     int start = startLine & CursorLineMask;
     int end = endLine & CursorLineMask;
-    // A shape within the 8 lines of a CGA cell is scaled to a taller font; a two-line underline
-    // stays two lines at the bottom.
-    if (fontHeight > 8 && end < 8) {
-        if (end != start + 1)
-            start = (start + 1) * fontHeight / 8 - 1;
-        else
-            start = (end + 1) * fontHeight / 8 - 2;
-        end = (end + 1) * fontHeight / 8 - 1;
+    if (start > end) return false;
+    const int bottom = cellHeight - 1;
+    if (biosEmulation && cellHeight > 8 && end < 8 && end > 3) {
+        if (end - start >= 3) {
+            if (start > 2) start = cellHeight / 2;
+            end = bottom;
+        } else {
+            start = bottom - (end - start);
+            end = bottom;
+            if (cellHeight >= 14) {
+                --start;
+                --end;
+            }
+        }
     }
-    if (start > end || start >= fontHeight) return false;
-    if (end >= fontHeight) end = fontHeight - 1;
+    if (start >= cellHeight) return false;
     first = start;
-    last = end;
+    last = end < bottom ? end : bottom;
     return true;
 }
 

@@ -1,5 +1,9 @@
-// The SDL2 window backend: the emulated VGA text screen pixel for pixel, scaled to the window at
-// 4:3, and the keyboard through the platform's DOS key table.
+// The SDL2 window backend: the emulated adapter's text screen pixel for pixel in its own mode,
+// scaled to the window at 4:3, and the keyboard through the platform's DOS key table. It draws
+// only what changed (cells, the cursor, a blink phase) and otherwise sleeps until the next
+// change or key. With a GPU the picture goes through an SDL renderer; without one (a CPU
+// rasteriser, Xvfb) the backend scales the changed cells into the window's surface itself and
+// sends only those rectangles to the display.
 #include "platform/window/window_backend.h"
 
 #include <SDL.h>
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,7 +71,9 @@ public:
 
     bool Open(std::string& why)
     {
-        if (!LoadFont16(Font16_, why) || !LoadFont8(Font8_, why)) return false;
+        // The fonts of the adapter's two modes, before any window opens.
+        for (int rows : {25, 50})
+            if (!FontFor(LayoutOf(CurrentAdapter(), rows), &why)) return false;
         Png_.Parse(std::getenv("ZOLTA_PNG"));
 
         // The platform owns the signals; SDL must not turn SIGINT and SIGTERM into quit events.
@@ -89,21 +96,24 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(Window_, 320, 240);
-        Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (Renderer_ && RendersInSoftware()) {
-            // OpenGL drawn by the CPU (llvmpipe in a VM or under Xvfb) costs several times what
-            // SDL's own software renderer does for a blinking cursor.
-            SDL_DestroyRenderer(Renderer_);
-            Renderer_ = nullptr;
+        const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (!(chosen && SDL_strcasecmp(chosen, "software") == 0)) {
+            Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            if (Renderer_ && (!Accelerated() || RendersInSoftware())) {
+                // A renderer drawn by the CPU (SDL's own, or OpenGL on llvmpipe in a VM or under
+                // Xvfb) recomposes and sends the whole window for every change; the surface
+                // below sends only the changed cells.
+                SDL_DestroyRenderer(Renderer_);
+                Renderer_ = nullptr;
+            }
         }
         if (!Renderer_) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!Renderer_) {
-            why = std::string("cannot draw in the window: ") + SDL_GetError();
-            Close();
-            return false;
+            if (!SDL_GetWindowSurface(Window_)) {
+                why = std::string("cannot draw in the window: ") + SDL_GetError();
+                Close();
+                return false;
+            }
         }
         SDL_StartTextInput();
         return true;
@@ -115,7 +125,7 @@ public:
     {
         Epoch_ = std::chrono::steady_clock::now();
         Snapshot();
-        Draw(true);
+        Draw();
     }
 
     std::uint64_t NowMicroseconds() override
@@ -127,22 +137,28 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         KeysPushed_ = false;
+        // Each look at the display's events costs several reads of its connection: after a wait
+        // that SDL ended without an event, and after the short precise sleep, there is none.
+        bool look = true;
         for (;;) {
-            Pump();
+            if (look) Pump();
             if (Closed_ || TerminationRequested()) return;
             if (wakeOnKey && KeysPushed_) return;
-            if (HaveSnapshot_) Draw(false);
+            if (HaveSnapshot_) Draw();
             std::uint64_t now = NowMicroseconds();
             if (now >= deadline) return;
             std::uint64_t until = std::min(deadline, NextAnimationTime(now));
             std::uint64_t span = until > now ? until - now : 0;
-            if (span > 1500) {
-                // SDL waits in whole milliseconds; the last part is slept precisely. A signal
-                // does not wake SDL's wait, so it waits in short steps.
+            look = true;
+            if (span >= 2000) {
+                // SDL waits in whole milliseconds (a wait of 0 would only poll, and spin); the
+                // last part is slept precisely. A signal does not wake SDL's wait, so it waits
+                // in short steps.
                 std::uint64_t ms = std::min<std::uint64_t>((span - 1000) / 1000, 50);
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+                look = SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) != 0;
             } else if (span > 0) {
                 std::this_thread::sleep_for(std::chrono::microseconds(span));
+                look = false;
             }
         }
     }
@@ -150,7 +166,7 @@ public:
     void PollInput() override
     {
         Pump();
-        if (!Closed_ && HaveSnapshot_) Draw(false);
+        if (!Closed_ && HaveSnapshot_) Draw();
     }
 
     void Present() override
@@ -158,7 +174,7 @@ public:
         if (Closed_) return;
         Snapshot();
         std::uint64_t frame = FrameNumber();
-        Draw(true);
+        Draw();
         if (Png_.Path.empty()) return;
         // The image of this frame as presented, whatever the window has drawn since.
         RenderFrame(frame, Presented_);
@@ -192,8 +208,10 @@ private:
         if (Scaled_) SDL_DestroyTexture(Scaled_);
         if (Screen_) SDL_DestroyTexture(Screen_);
         if (Renderer_) SDL_DestroyRenderer(Renderer_);
+        if (Canvas_) SDL_FreeSurface(Canvas_);
         if (Window_) SDL_DestroyWindow(Window_);
         Scaled_ = Screen_ = nullptr;
+        Canvas_ = nullptr;
         Renderer_ = nullptr;
         Window_ = nullptr;
         if (VideoUp_) {
@@ -214,6 +232,12 @@ private:
         std::string title = program_invocation_short_name ? program_invocation_short_name : "zolta";
         for (char& c : title) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         return title;
+    }
+
+    bool Accelerated() const
+    {
+        SDL_RendererInfo info;
+        return SDL_GetRendererInfo(Renderer_, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) != 0;
     }
 
     // Whether the accelerated renderer is OpenGL on a CPU rasteriser. A renderer the user chose
@@ -254,13 +278,36 @@ private:
         height = 480;
     }
 
+    // The font of a mode, read once; a mode whose font cannot be read (after a change of adapter)
+    // shows blank cells of its size, and the reason once on standard error.
+    const CodePageFont* FontFor(const TextModeLayout& layout, std::string* why = nullptr)
+    {
+        for (const auto& [known, font] : Fonts_)
+            if (known == &layout) return &font;
+        CodePageFont font;
+        std::string error;
+        if (!LoadLayoutFont(layout, font, error)) {
+            if (why) {
+                *why = error;
+                return nullptr;
+            }
+            std::fprintf(stderr, "zolta: %s\n", error.c_str());
+            font = CodePageFont{};
+            font.Width = layout.CellWidth;
+            font.Height = layout.CellHeight;
+        }
+        Fonts_.emplace_back(&layout, font);
+        return &Fonts_.back().second;
+    }
+
     void Snapshot()
     {
         Rows_ = ScreenRows() == 50 ? 50 : 25;
         const std::uint8_t* screen = VisibleScreen();
         Cells_.assign(screen, screen + static_cast<std::size_t>(ScreenColumns) * Rows_ * 2);
         Cursor_ = Cursor();
-        Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
+        Adapter_ = CurrentAdapter();
+        Layout_ = &LayoutOf(Adapter_, Rows_);
         BlinkEnabled_ = BlinkEnabled();
         AnyBlink_ = false;
         for (std::size_t i = 1; i < Cells_.size() && BlinkEnabled_; i += 2)
@@ -269,25 +316,27 @@ private:
                 break;
             }
         int first, last;
-        CursorVisible_ =
-            display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Rows_ == 50 ? 8 : 16, first, last);
+        CursorVisible_ = display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Layout_->CellHeight,
+                                                  Layout_->CursorEmulation, first, last);
         HaveSnapshot_ = true;
     }
 
-    void RenderFrame(std::uint64_t frame, RgbImage& image) const
+    ScreenView ViewOf(std::uint64_t frame)
     {
         ScreenView view;
         view.Cells = Cells_.data();
         view.Rows = Rows_;
-        view.Font = Rows_ == 50 ? &Font8_ : &Font16_;
-        view.NineDotCells = Rows_ != 50;
-        view.Monochrome = Monochrome_;
+        view.Font = FontFor(*Layout_);
+        view.Monochrome = Adapter_ == Adapter::Monochrome;
         view.BlinkOn = display::CellBlinkOn(frame);
         view.BlinkEnabled = BlinkEnabled_;
         view.CursorOn = display::CursorBlinkOn(frame);
+        view.CursorEmulation = Layout_->CursorEmulation;
         view.Cursor = Cursor_;
-        RenderScreen(view, image);
+        return view;
     }
+
+    void RenderFrame(std::uint64_t frame, RgbImage& image) { RenderScreen(ViewOf(frame), image); }
 
     // The display frame at which a blinking cell or the cursor next changes, as clock time.
     std::uint64_t NextAnimationTime(std::uint64_t now) const
@@ -297,34 +346,81 @@ private:
         return display::FrameStart(display::NextPhaseFrame(display::FrameAt(now), step));
     }
 
-    // Draws the snapshot when it changed (fresh), when its blink phases changed, or when the
-    // window needs it.
-    void Draw(bool fresh)
+    // Draws what differs between the snapshot, at the current blink phases, and what the window
+    // shows: every cell after a change of mode or adapter or when the window needs it, else the
+    // changed cells, the blinking ones at a change of their phase, and the cursor's old and new
+    // cells. Nothing is presented when nothing differs.
+    void Draw()
     {
-        if (!Renderer_) return;
-        std::uint64_t frame = FrameNumber();
-        int phase = (AnyBlink_ && display::CellBlinkOn(frame) ? 1 : 0) |
-                    (CursorVisible_ && display::CursorBlinkOn(frame) ? 2 : 0);
-        if (fresh) {
-            if (!Dirty_ && Cells_ == DrawnCells_ && phase == DrawnPhase_ && Rows_ == DrawnRows_ &&
-                std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) == 0 && Monochrome_ == DrawnMonochrome_ &&
-                BlinkEnabled_ == DrawnBlinkEnabled_)
-                return;
-        } else if (!Dirty_ && phase == DrawnPhase_) {
-            return;
+        if (!Window_) return;
+        const std::uint64_t frame = FrameNumber();
+        const bool cellPhase = AnyBlink_ && display::CellBlinkOn(frame);
+        const bool cursorPhase = CursorVisible_ && display::CursorBlinkOn(frame);
+        const bool whole = Dirty_ || Layout_ != DrawnLayout_ || Adapter_ != DrawnAdapter_ ||
+                           BlinkEnabled_ != DrawnBlinkEnabled_ || DrawnCells_.size() != Cells_.size();
+        const bool cursorMoved = (CursorVisible_ || DrawnCursorVisible_) &&
+                                 (std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) != 0 ||
+                                  cursorPhase != DrawnCursorPhase_ || CursorVisible_ != DrawnCursorVisible_);
+        if (!whole && !cursorMoved && cellPhase == DrawnCellPhase_ && Cells_ == DrawnCells_) return;
+
+        const ScreenView view = ViewOf(frame);
+        std::vector<PixelRect> parts;
+        if (whole) {
+            RenderScreen(view, Image_);
+            parts.push_back({0, 0, Image_.Width, Image_.Height});
+        } else {
+            // Per cell row, the span of cells drawn again.
+            std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(Rows_), {ScreenColumns + 1, 0});
+            auto mark = [&](int column, int row) {
+                if (column < 1 || column > ScreenColumns || row < 1 || row > Rows_) return;
+                auto& span = spans[static_cast<std::size_t>(row - 1)];
+                span.first = std::min(span.first, column);
+                span.second = std::max(span.second, column);
+                RenderCell(view, Image_, column, row);
+            };
+            const bool blinkTurned = cellPhase != DrawnCellPhase_;
+            for (int row = 1; row <= Rows_; ++row) {
+                for (int column = 1; column <= ScreenColumns; ++column) {
+                    const std::size_t offset = CellOffset(column, row);
+                    if (Cells_[offset] != DrawnCells_[offset] || Cells_[offset + 1] != DrawnCells_[offset + 1] ||
+                        (blinkTurned && (Cells_[offset + 1] & 0x80)))
+                        mark(column, row);
+                }
+            }
+            if (cursorMoved) {
+                mark(DrawnCursor_.Column, DrawnCursor_.Row);
+                mark(Cursor_.Column, Cursor_.Row);
+            }
+            const int cellWidth = view.Font->Width, cellHeight = view.Font->Height;
+            for (int row = 1; row <= Rows_; ++row) {
+                const auto& span = spans[static_cast<std::size_t>(row - 1)];
+                if (span.first > span.second) continue;
+                PixelRect part{(span.first - 1) * cellWidth, (row - 1) * cellHeight,
+                               (span.second - span.first + 1) * cellWidth, cellHeight};
+                // A span under the same columns as the row above joins its rectangle.
+                if (!parts.empty() && parts.back().X == part.X && parts.back().Width == part.Width &&
+                    parts.back().Y + parts.back().Height == part.Y)
+                    parts.back().Height += cellHeight;
+                else
+                    parts.push_back(part);
+            }
         }
-        RenderFrame(frame, Image_);
         DrawnCells_ = Cells_;
-        DrawnPhase_ = phase;
-        DrawnRows_ = Rows_;
+        DrawnCellPhase_ = cellPhase;
+        DrawnCursorPhase_ = cursorPhase;
+        DrawnCursorVisible_ = CursorVisible_;
+        DrawnLayout_ = Layout_;
+        DrawnAdapter_ = Adapter_;
         DrawnCursor_ = Cursor_;
-        DrawnMonochrome_ = Monochrome_;
         DrawnBlinkEnabled_ = BlinkEnabled_;
         Dirty_ = false;
-        Show();
+        if (Renderer_)
+            ShowThroughRenderer(parts);
+        else
+            ShowOnSurface(parts, whole);
     }
 
-    void Show()
+    void ShowThroughRenderer(const std::vector<PixelRect>& parts)
     {
         if (!Screen_ || ScreenWidth_ != Image_.Width || ScreenHeight_ != Image_.Height) {
             if (Screen_) SDL_DestroyTexture(Screen_);
@@ -333,8 +429,15 @@ private:
             if (!Screen_) return;
             ScreenWidth_ = Image_.Width;
             ScreenHeight_ = Image_.Height;
+            SDL_UpdateTexture(Screen_, nullptr, Image_.Pixels.data(), Image_.Width * 4);
+        } else {
+            for (const PixelRect& part : parts) {
+                SDL_Rect rect{part.X, part.Y, part.Width, part.Height};
+                SDL_UpdateTexture(Screen_, &rect,
+                                  &Image_.Pixels[static_cast<std::size_t>(part.Y) * Image_.Width + part.X],
+                                  Image_.Width * 4);
+            }
         }
-        SDL_UpdateTexture(Screen_, nullptr, Image_.Pixels.data(), Image_.Width * 4);
 
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(Renderer_, &outW, &outH);
@@ -370,6 +473,56 @@ private:
             }
         }
         SDL_RenderPresent(Renderer_);
+    }
+
+    // Scales the changed parts into the window's surface (through a canvas of 0x00RRGGBB pixels
+    // when the surface has another format) and sends only those rectangles.
+    void ShowOnSurface(const std::vector<PixelRect>& parts, bool whole)
+    {
+        SDL_Surface* surface = SDL_GetWindowSurface(Window_);
+        if (!surface) return;
+        const bool direct =
+            surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+        if (surface != Surface_ || surface->w != SurfaceWidth_ || surface->h != SurfaceHeight_) {
+            Surface_ = surface;
+            SurfaceWidth_ = surface->w;
+            SurfaceHeight_ = surface->h;
+            whole = true;
+            if (Canvas_) SDL_FreeSurface(Canvas_);
+            Canvas_ = direct ? nullptr
+                             : SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+            if (!direct && !Canvas_) return;
+        }
+        DisplayArea area = FitDisplayArea(surface->w, surface->h, Image_.Width, Image_.Height);
+        const DisplayArea& known = Scaler_.Area;
+        if (area.X != known.X || area.Y != known.Y || area.Width != known.Width || area.Height != known.Height ||
+            area.ScaleX != known.ScaleX || area.ScaleY != known.ScaleY || Scaler_.ImageWidth != Image_.Width ||
+            Scaler_.ImageHeight != Image_.Height) {
+            PrepareScaler(area, Image_.Width, Image_.Height, Scaler_);
+            whole = true;
+        }
+        SDL_Surface* target = direct ? surface : Canvas_;
+        if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+        auto* pixels = static_cast<std::uint32_t*>(target->pixels);
+        const int pitch = target->pitch / 4;
+        std::vector<SDL_Rect> sent;
+        if (whole) {
+            SDL_FillRect(target, nullptr, 0);
+            ScaleInto(Scaler_, Image_, {0, 0, Image_.Width, Image_.Height}, pixels, pitch);
+            sent.push_back({0, 0, surface->w, surface->h});
+        } else {
+            for (const PixelRect& part : parts) {
+                PixelRect written = ScaleInto(Scaler_, Image_, part, pixels, pitch);
+                if (written.Width > 0) sent.push_back({written.X, written.Y, written.Width, written.Height});
+            }
+        }
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (!direct)
+            for (SDL_Rect rect : sent) {
+                SDL_Rect to = rect;
+                SDL_BlitSurface(Canvas_, &rect, surface, &to);
+            }
+        if (!sent.empty()) SDL_UpdateWindowSurfaceRects(Window_, sent.data(), static_cast<int>(sent.size()));
     }
 
     void Pump()
@@ -424,15 +577,19 @@ private:
         Dirty_ = true;
     }
 
-    CodePageFont Font16_, Font8_;
+    std::deque<std::pair<const TextModeLayout*, CodePageFont>> Fonts_;  // kept where they are
     PngSetting Png_;
     bool VideoUp_ = false;
     bool Closed_ = false;
     SDL_Window* Window_ = nullptr;
-    SDL_Renderer* Renderer_ = nullptr;
+    SDL_Renderer* Renderer_ = nullptr;  // with a GPU; else the window's surface
     SDL_Texture* Screen_ = nullptr;
     SDL_Texture* Scaled_ = nullptr;
     int ScreenWidth_ = 0, ScreenHeight_ = 0, ScaledWidth_ = 0, ScaledHeight_ = 0;
+    SDL_Surface* Surface_ = nullptr;  // the window's surface as last drawn
+    SDL_Surface* Canvas_ = nullptr;   // 0x00RRGGBB pixels for a surface of another format
+    int SurfaceWidth_ = 0, SurfaceHeight_ = 0;
+    ImageScaler Scaler_;
     bool FullScreen_ = false;
     std::chrono::steady_clock::time_point Epoch_ = std::chrono::steady_clock::now();
 
@@ -441,17 +598,20 @@ private:
     std::vector<std::uint8_t> Cells_;
     int Rows_ = 25;
     CursorState Cursor_;
-    bool Monochrome_ = false;
+    Adapter Adapter_ = Adapter::Vga;
+    const TextModeLayout* Layout_ = nullptr;
     bool BlinkEnabled_ = true;
     bool AnyBlink_ = false;  // cells that blink: bit 7 set while blinking is enabled
     bool CursorVisible_ = false;
 
     // What the window shows.
     std::vector<std::uint8_t> DrawnCells_;
-    int DrawnPhase_ = -1;
-    int DrawnRows_ = 0;
+    bool DrawnCellPhase_ = false;
+    bool DrawnCursorPhase_ = false;
+    bool DrawnCursorVisible_ = false;
+    const TextModeLayout* DrawnLayout_ = nullptr;
+    Adapter DrawnAdapter_ = Adapter::Vga;
     CursorState DrawnCursor_;
-    bool DrawnMonochrome_ = false;
     bool DrawnBlinkEnabled_ = true;
     bool Dirty_ = true;
     RgbImage Image_;

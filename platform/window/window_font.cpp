@@ -1,16 +1,18 @@
 #include "platform/window/window_font.h"
 
+#include <fcntl.h>
+#include <ft2build.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+#include FT_FREETYPE_H
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/backend/tables.h"
-
-// The hand-drawn glyph table, embedded from tools/font8x8_extra.txt.
-extern const unsigned char Font8x8Extra[];
-extern const std::size_t Font8x8ExtraSize;
 
 namespace {
 
@@ -159,7 +161,10 @@ bool ParsePsf(const std::uint8_t* bytes, std::size_t size, PsfFont& font, std::s
     return psf1 ? ParsePsf1Table(table, end, font, error) : ParsePsf2Table(table, end, font, error);
 }
 
-bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error)
+namespace {
+
+// The bytes of a file, gunzipped when it is gzip-compressed.
+bool ReadFontBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
     errno = 0;
     gzFile file = gzopen(path.c_str(), "rb");
@@ -167,7 +172,7 @@ bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error)
         error = "cannot read font " + path + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
     }
-    std::vector<std::uint8_t> bytes;
+    bytes.clear();
     std::uint8_t buffer[16384];
     for (;;) {
         int n = gzread(file, buffer, sizeof buffer);
@@ -181,13 +186,103 @@ bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error)
         }
         if (n == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > (16u << 20)) {
+        if (bytes.size() > (64u << 20)) {
             gzclose(file);
-            error = "cannot read font " + path + ": too large for a console font";
+            error = "cannot read font " + path + ": too large for a font";
             return false;
         }
     }
     gzclose(file);
+    return true;
+}
+
+bool IsPsf(const std::vector<std::uint8_t>& bytes)
+{
+    return (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) ||
+           (bytes.size() >= 4 && Le32(bytes.data()) == 0x864AB572);
+}
+
+bool Blank(int code) { return code == 0 || code == 32 || code == 255; }
+
+// Draws the code page from a face FreeType has opened.
+bool DrawOutlineFace(FT_Face face, int pixelSize, CodePageFont& out, std::vector<int>& missing, std::string& error)
+{
+    if (FT_IS_SCALABLE(face)) {
+        int size = pixelSize > 0 ? pixelSize : face->units_per_EM / 100;
+        if (size < 1 || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) {
+            error = "it cannot be drawn at " + std::to_string(size) + " pixels";
+            return false;
+        }
+    } else if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
+        error = "it has no size to draw";
+        return false;
+    }
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    const int ascender = static_cast<int>(metrics.ascender >> 6);
+    const int height = ascender - static_cast<int>(metrics.descender >> 6);
+    const int width = static_cast<int>((metrics.max_advance + 32) >> 6);
+    if (width < 1 || width > CodePageFont::MaxWidth || height < 1 || height > CodePageFont::MaxHeight) {
+        error = "its cells are " + std::to_string(width) + "x" + std::to_string(height) + " pixels; at most " +
+                std::to_string(CodePageFont::MaxWidth) + "x" + std::to_string(CodePageFont::MaxHeight) + " fit";
+        return false;
+    }
+    out = CodePageFont{};
+    out.Width = width;
+    out.Height = height;
+    for (int code = 0; code < 256; ++code) {
+        FT_UInt glyph = FT_Get_Char_Index(face, Cp437ToUnicode[static_cast<std::size_t>(code)]);
+        // Unhinted: the outlines of a ROM font lie on whole pixels at their native size already.
+        if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO) != 0) {
+            if (!Blank(code)) missing.push_back(code);
+            continue;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        auto& rows = out.Rows[static_cast<std::size_t>(code)];
+        for (unsigned j = 0; j < bitmap.rows; ++j) {
+            int y = ascender - face->glyph->bitmap_top + static_cast<int>(j);
+            if (y < 0 || y >= height) continue;  // past the cell, as the MDA's Y is
+            const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(j) * bitmap.pitch;
+            for (unsigned i = 0; i < bitmap.width; ++i) {
+                int x = face->glyph->bitmap_left + static_cast<int>(i);
+                if (x < 0 || x >= width) continue;
+                bool set = bitmap.pixel_mode == FT_PIXEL_MODE_MONO   ? ((line[i / 8] >> (7 - i % 8)) & 1) != 0
+                           : bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? line[i] >= 128
+                                                                     : false;
+                if (set) rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
+            }
+        }
+    }
+    return true;
+}
+
+bool DrawOutlineBytes(const std::vector<std::uint8_t>& bytes, const std::string& path, int pixelSize, CodePageFont& out,
+                      std::vector<int>& missing, std::string& error)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) {
+        error = "cannot use font " + path + ": FreeType does not start";
+        return false;
+    }
+    FT_Face face = nullptr;
+    bool ok = false;
+    std::string why;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+        why = "neither a PSF nor an outline font FreeType reads";
+    } else {
+        ok = DrawOutlineFace(face, pixelSize, out, missing, why);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    if (!ok) error = "cannot use font " + path + ": " + why;
+    return ok;
+}
+
+}  // namespace
+
+bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFontBytes(path, bytes, error)) return false;
     std::string why;
     if (!ParsePsf(bytes.data(), bytes.size(), font, why)) {
         error = "cannot use font " + path + ": " + why;
@@ -196,83 +291,23 @@ bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error)
     return true;
 }
 
-bool ParseExtraGlyphs(const std::string& text, ExtraGlyphTable& table, std::string& error)
-{
-    table.clear();
-    std::size_t pos = 0;
-    int lineNumber = 0;
-    bool open = false;
-    char32_t current = 0;
-    ExtraGlyph glyph;
-    auto finish = [&]() -> bool {
-        if (!open) return true;
-        if (glyph.Height == 0) {
-            error = "glyph before line " + std::to_string(lineNumber) + " has no rows";
-            return false;
-        }
-        table[current] = glyph;
-        open = false;
-        return true;
-    };
-    while (pos <= text.size()) {
-        std::size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) eol = text.size();
-        std::string line = text.substr(pos, eol - pos);
-        pos = eol + 1;
-        ++lineNumber;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        if (line.empty() || line[0] == '%') continue;
-        if (line.rfind("U+", 0) == 0) {
-            if (!finish()) return false;
-            char* after = nullptr;
-            unsigned long value = std::strtoul(line.c_str() + 2, &after, 16);
-            if (after == line.c_str() + 2 || value == 0 || value > 0x10FFFF) {
-                error = "line " + std::to_string(lineNumber) + ": bad code point";
-                return false;
-            }
-            current = static_cast<char32_t>(value);
-            glyph = ExtraGlyph{};
-            open = true;
-            continue;
-        }
-        if (!open || line.size() != 8 || line.find_first_not_of("#.") != std::string::npos) {
-            error = "line " + std::to_string(lineNumber) + ": expected a row of 8 '#' or '.'";
-            return false;
-        }
-        if (glyph.Height == static_cast<int>(glyph.Rows.size())) {
-            error = "line " + std::to_string(lineNumber) + ": glyph too high";
-            return false;
-        }
-        std::uint8_t bits = 0;
-        for (int x = 0; x < 8; ++x)
-            if (line[static_cast<std::size_t>(x)] == '#') bits = static_cast<std::uint8_t>(bits | 0x80 >> x);
-        glyph.Rows[static_cast<std::size_t>(glyph.Height++)] = bits;
-    }
-    return finish();
-}
-
-bool BuildCodePageFont(const PsfFont& font, const ExtraGlyphTable& extras, bool extrasFirst, CodePageFont& out,
-                       std::vector<int>& missing, std::string& error)
+bool BuildCodePageFont(const PsfFont& font, CodePageFont& out, std::vector<int>& missing, std::string& error)
 {
     missing.clear();
-    if (font.Width != 8) {
-        error = "the font is " + std::to_string(font.Width) + " pixels wide; the VGA needs 8";
+    if (font.Width < 1 || font.Width > CodePageFont::MaxWidth) {
+        error = "the font is " + std::to_string(font.Width) + " pixels wide; at most " +
+                std::to_string(CodePageFont::MaxWidth) + " fit a cell";
         return false;
     }
-    if (font.Height < 1 || font.Height > static_cast<int>(out.Rows[0].size())) {
-        error = "the font is " + std::to_string(font.Height) + " pixels high; at most 32 fit a cell";
+    if (font.Height < 1 || font.Height > CodePageFont::MaxHeight) {
+        error = "the font is " + std::to_string(font.Height) + " pixels high; at most " +
+                std::to_string(CodePageFont::MaxHeight) + " fit a cell";
         return false;
     }
     out = CodePageFont{};
+    out.Width = font.Width;
     out.Height = font.Height;
     for (int code = 0; code < 256; ++code) {
-        auto& rows = out.Rows[static_cast<std::size_t>(code)];
-        auto extra = extras.find(Cp437ToUnicode[static_cast<std::size_t>(code)]);
-        bool haveExtra = extra != extras.end() && extra->second.Height == font.Height;
-        if (haveExtra && extrasFirst) {
-            rows = extra->second.Rows;
-            continue;
-        }
         int glyph = -1;
         if (font.HasUnicodeTable) {
             auto found = font.GlyphOfCodePoint.find(Cp437ToUnicode[static_cast<std::size_t>(code)]);
@@ -280,64 +315,178 @@ bool BuildCodePageFont(const PsfFont& font, const ExtraGlyphTable& extras, bool 
         } else if (code < font.GlyphCount) {
             glyph = code;
         }
-        if (glyph >= 0) {
-            for (int y = 0; y < font.Height; ++y)
-                rows[static_cast<std::size_t>(y)] = font.Glyphs[static_cast<std::size_t>(glyph * font.Height + y)];
+        if (glyph < 0) {
+            if (!Blank(code)) missing.push_back(code);
             continue;
         }
-        if (haveExtra) {
-            rows = extra->second.Rows;
-            continue;
-        }
-        if (code != 0 && code != 32 && code != 255) missing.push_back(code);
+        auto& rows = out.Rows[static_cast<std::size_t>(code)];
+        for (int y = 0; y < font.Height; ++y)
+            for (int x = 0; x < font.Width; ++x)
+                if (font.Pixel(glyph, x, y))
+                    rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(0x8000 >> x);
     }
     return true;
 }
 
-const ExtraGlyphTable& BuiltInExtraGlyphs()
+bool ReadOutlineFont(const std::string& path, int pixelSize, CodePageFont& out, std::vector<int>& missing,
+                     std::string& error)
 {
-    static const ExtraGlyphTable Table = [] {
-        ExtraGlyphTable parsed;
-        std::string error;
-        // The table is checked by the tests; a broken one leaves the glyphs blank.
-        if (!ParseExtraGlyphs(std::string(reinterpret_cast<const char*>(Font8x8Extra), Font8x8ExtraSize), parsed,
-                              error))
-            parsed.clear();
-        return parsed;
-    }();
-    return Table;
+    missing.clear();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFontBytes(path, bytes, error)) return false;
+    return DrawOutlineBytes(bytes, path, pixelSize, out, missing, error);
+}
+
+bool ReadFontSetting(const std::string& setting, CodePageFont& out, std::string& error)
+{
+    // "name:16": a size after the last colon, when all of it is digits.
+    std::string path = setting;
+    int pixelSize = 0;
+    std::size_t colon = setting.rfind(':');
+    const std::size_t digits = colon == std::string::npos ? 0 : setting.size() - colon - 1;
+    if (digits >= 1 && digits <= 3 && setting.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+        path = setting.substr(0, colon);
+        pixelSize = std::atoi(setting.c_str() + colon + 1);
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFontBytes(path, bytes, error)) return false;
+    std::vector<int> missing;
+    if (!IsPsf(bytes)) return DrawOutlineBytes(bytes, path, pixelSize, out, missing, error);
+    PsfFont font;
+    std::string why;
+    if (pixelSize != 0) {
+        why = "a PSF font has one size; drop the \":" + std::to_string(pixelSize) + "\"";
+    } else if (ParsePsf(bytes.data(), bytes.size(), font, why) && BuildCodePageFont(font, out, missing, why)) {
+        return true;
+    }
+    error = "cannot use font " + path + ": " + why;
+    return false;
+}
+
+bool FitFontToCell(CodePageFont& font, int cellWidth, int cellHeight, std::string& error)
+{
+    if (font.Height != cellHeight || (font.Width != cellWidth && !(font.Width == 8 && cellWidth == 9))) {
+        error = "its cells are " + std::to_string(font.Width) + "x" + std::to_string(font.Height) +
+                " pixels; this mode's are " + std::to_string(cellWidth) + "x" + std::to_string(cellHeight) +
+                (cellWidth == 9 ? " (or 8x" + std::to_string(cellHeight) + ")" : "");
+        return false;
+    }
+    if (font.Width == cellWidth) return true;
+    // The 9th dot of the line graphics continues the 8th, so their lines join; the rest have a
+    // blank column between them.
+    for (int code = 0xC0; code <= 0xDF; ++code)
+        for (auto& row : font.Rows[static_cast<std::size_t>(code)])
+            if (row & 0x0100) row = static_cast<std::uint16_t>(row | 0x0080);
+    font.Width = cellWidth;
+    return true;
 }
 
 namespace {
 
-bool LoadFont(const char* setting, const char* defaultPath, int expectedHeight, CodePageFont& out, std::string& error)
+constexpr TextModeLayout Vga25{9, 16, "Px_IBM_VGA9.ttf", "Px IBM VGA9", "fonts-pc", "ZOLTA_FONT16", true};
+constexpr TextModeLayout Ega25{8, 14, "Px_IBM_EGA8.ttf", "Px IBM EGA8", "fonts-pc", "ZOLTA_FONT14", true};
+constexpr TextModeLayout Cga25{8, 8, "Px_IBM_CGA.ttf", "Px IBM CGA", "fonts-pc", "ZOLTA_FONT8", false};
+constexpr TextModeLayout Mono25{9, 14, "Px_IBM_MDA.ttf", "Px IBM MDA", "fonts-pc", "ZOLTA_FONT14", false};
+// 80x50: the BIOS's 8x8 font, as the EGA and VGA BIOS load it, in the adapter's own dot clock.
+constexpr TextModeLayout Nine50{9, 8, "Px_IBM_BIOS.ttf", "Px IBM BIOS", "fonts-pc-extra", "ZOLTA_FONT8", false};
+constexpr TextModeLayout Eight50{8, 8, "Px_IBM_BIOS.ttf", "Px IBM BIOS", "fonts-pc-extra", "ZOLTA_FONT8", false};
+
+// The path of a file fc-list lists for a family, the one named fileName if there are several.
+std::string AskFontconfig(const char* family, const std::string& fileName)
 {
-    const char* chosen = std::getenv(setting);
-    std::string path = chosen && *chosen ? chosen : defaultPath;
-    PsfFont font;
-    if (!ReadPsfFile(path, font, error)) return false;
-    std::vector<int> missing;
-    std::string why;
-    if (!BuildCodePageFont(font, BuiltInExtraGlyphs(), path == DefaultFont8Path, out, missing, why)) {
-        error = "cannot use font " + path + ": " + why;
-        return false;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string pattern = family;
+    char* arguments[] = {const_cast<char*>("fc-list"), const_cast<char*>("--format"), const_cast<char*>("%{file}\n"),
+                         pattern.data(), nullptr};
+    pid_t child = -1;
+    int spawned = posix_spawnp(&child, "fc-list", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
+            if (n > 0) {
+                output.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                break;
+            }
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
-    if (out.Height != expectedHeight) {
-        error = "cannot use font " + path + " (" + setting + "): it is " + std::to_string(out.Height) +
-                " pixels high; this mode needs " + std::to_string(expectedHeight);
-        return false;
+    close(pipeEnds[0]);
+    std::string first;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || access(line.c_str(), R_OK) != 0) continue;
+        std::size_t slash = line.rfind('/');
+        if (line.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, fileName) == 0) return line;
+        if (first.empty()) first = line;
     }
-    return true;
+    return first;
 }
 
 }  // namespace
 
-bool LoadFont16(CodePageFont& font, std::string& error)
+const TextModeLayout& LayoutOf(Adapter adapter, int rows)
 {
-    return LoadFont("ZOLTA_FONT16", DefaultFont16Path, 16, font, error);
+    const bool fifty = rows == 50;
+    switch (adapter) {
+    case Adapter::Vga: return fifty ? Nine50 : Vga25;
+    case Adapter::Ega: return fifty ? Eight50 : Ega25;
+    case Adapter::Cga: return fifty ? Eight50 : Cga25;
+    case Adapter::Monochrome: return fifty ? Nine50 : Mono25;
+    }
+    return Vga25;
 }
 
-bool LoadFont8(CodePageFont& font, std::string& error)
+bool FindLayoutFont(const TextModeLayout& layout, const std::string& fontDirectory, std::string& path,
+                    std::string& error)
 {
-    return LoadFont("ZOLTA_FONT8", DefaultFont8Path, 8, font, error);
+    path = fontDirectory + "/" + layout.FontFile;
+    if (access(path.c_str(), R_OK) == 0) return true;
+    path = AskFontconfig(layout.FontFamily, layout.FontFile);
+    if (!path.empty()) return true;
+    error = std::string("the window's font ") + layout.FontFile +
+            " is not installed: it comes with the Debian package " + layout.Package + " (apt-get install " +
+            layout.Package + "); or name another font in " + layout.Setting;
+    return false;
+}
+
+bool LoadLayoutFont(const TextModeLayout& layout, CodePageFont& font, std::string& error)
+{
+    const char* chosen = std::getenv(layout.Setting);
+    std::string why;
+    if (chosen && *chosen) {
+        if (!ReadFontSetting(chosen, font, error)) {
+            error += std::string(" (") + layout.Setting + ")";
+            return false;
+        }
+        if (!FitFontToCell(font, layout.CellWidth, layout.CellHeight, why)) {
+            error = std::string("cannot use font ") + chosen + " (" + layout.Setting + "): " + why;
+            return false;
+        }
+        return true;
+    }
+    std::string path;
+    if (!FindLayoutFont(layout, PcFontDirectory, path, error)) return false;
+    std::vector<int> missing;
+    if (!ReadOutlineFont(path, 0, font, missing, error)) return false;
+    if (!FitFontToCell(font, layout.CellWidth, layout.CellHeight, why)) {
+        error = "cannot use font " + path + ": " + why;
+        return false;
+    }
+    return true;
 }

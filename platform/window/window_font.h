@@ -1,6 +1,7 @@
-// The VGA character fonts of the window backend and the screen renderer: PSF console fonts
-// (psf1 and psf2, plain or gzip) read at run time, each code page 437 code finding its glyph
-// through the font's Unicode table.
+// The character generators of the window backend and the screen renderer: the IBM ROM fonts as
+// Debian's fonts-pc and fonts-pc-extra hold them (TrueType outlines of the ROM bitmaps, drawn by
+// FreeType in two levels at their native size), or other fonts the user names (PSF console
+// fonts or TrueType); each code page 437 code finds its glyph through its Unicode code point.
 #pragma once
 
 #include <array>
@@ -9,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/pc/pc.h"
 
 // A PSF font as the file holds it.
 struct PsfFont {
@@ -30,39 +33,68 @@ bool ParsePsf(const std::uint8_t* bytes, std::size_t size, PsfFont& font, std::s
 // Reads a PSF file, gzip-compressed or not.
 bool ReadPsfFile(const std::string& path, PsfFont& font, std::string& error);
 
-// 8-pixel-wide glyphs drawn by hand, by Unicode code point, for codes a font lacks.
-struct ExtraGlyph {
-    int Height = 0;
-    std::array<std::uint8_t, 32> Rows{};
-};
-using ExtraGlyphTable = std::unordered_map<char32_t, ExtraGlyph>;
-
-// Reads the hand-drawn glyph table: a line "U+XXXX" (anything after it is a comment) followed by
-// one line per pixel row of '#' (set) and '.' (clear), 8 columns; '%' starts a comment line.
-bool ParseExtraGlyphs(const std::string& text, ExtraGlyphTable& table, std::string& error);
-
-// The 256 glyphs of code page 437 as the VGA character generator holds them: 8 pixels wide.
+// The 256 glyphs of code page 437 as a character generator holds them, each Width x Height.
 struct CodePageFont {
+    static constexpr int MaxWidth = 16;
+    static constexpr int MaxHeight = 32;
+    int Width = 8;
     int Height = 16;
-    std::array<std::array<std::uint8_t, 32>, 256> Rows{};  // row bytes, MSB is the left pixel
+    // Row bits of each glyph: pixel x of a row is bit 15 - x.
+    std::array<std::array<std::uint16_t, MaxHeight>, 256> Rows{};
+
+    bool Pixel(int code, int x, int y) const
+    {
+        return (Rows[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)] >> (15 - x)) & 1;
+    }
 };
 
-// Picks each code's glyph: the font's glyph for its Unicode code point, else a hand-drawn glyph
-// of the same height, else (for a font without a Unicode table) the glyph of the same number.
-// With extrasFirst the hand-drawn glyphs replace the font's own. Codes 0, 32 and 255 are blank
-// if nothing else is found; missing lists the other codes left blank. The font must be 8
-// pixels wide and at most 32 high.
-bool BuildCodePageFont(const PsfFont& font, const ExtraGlyphTable& extras, bool extrasFirst, CodePageFont& out,
-                       std::vector<int>& missing, std::string& error);
+// Picks each code's glyph from a PSF font: the glyph of its Unicode code point, or for a font
+// without a Unicode table the glyph of the same number. missing lists the codes left blank
+// (other than 0, 32 and 255, which are blank anyway).
+bool BuildCodePageFont(const PsfFont& font, CodePageFont& out, std::vector<int>& missing, std::string& error);
 
-// The two fonts the VGA uses here: 8x16 for 80x25 and 8x8 for 80x50. ZOLTA_FONT16 and
-// ZOLTA_FONT8 name other PSF files (16 and 8 pixels high). The hand-drawn 8x8 glyphs replace
-// those of the default 8x8 file and fill the gaps of another. The errors name the file and
-// what went wrong.
-constexpr const char* DefaultFont16Path = "/usr/share/consolefonts/default8x16.psf.gz";
-constexpr const char* DefaultFont8Path = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
-bool LoadFont16(CodePageFont& font, std::string& error);
-bool LoadFont8(CodePageFont& font, std::string& error);
+// Draws the code page from a TrueType (or other outline) font file with FreeType, in two levels,
+// at pixelSize pixels per em (0: units per em / 100, the size at which the fonts-pc outlines are
+// their ROM bitmaps). The cell is the face's height (ascender to descender) by its advance;
+// anything a glyph sets outside the cell is cut off.
+bool ReadOutlineFont(const std::string& path, int pixelSize, CodePageFont& out, std::vector<int>& missing,
+                     std::string& error);
 
-// The hand-drawn 8x8 glyphs built into the program.
-const ExtraGlyphTable& BuiltInExtraGlyphs();
+// Reads a font the user names: a PSF file (gzip or not), or an outline font with an optional
+// ":size" in pixels after its name.
+bool ReadFontSetting(const std::string& setting, CodePageFont& out, std::string& error);
+
+// The font as a mode of cellWidth-dot cells shows it: an 8-dot font in 9-dot cells gets the
+// 9th column that the hardware adds (the 8th repeated for the line graphics C0h-DFh, else
+// blank); a font of the cell's own size is kept as it is.
+bool FitFontToCell(CodePageFont& font, int cellWidth, int cellHeight, std::string& error);
+
+// How an adapter draws one of its text modes: its cells, its ROM font, and whether its BIOS
+// scales the 8-line cursor shapes of CGA programs to the cell.
+struct TextModeLayout {
+    int CellWidth = 9;
+    int CellHeight = 16;
+    const char* FontFile = "";    // the file fonts-pc or fonts-pc-extra installs
+    const char* FontFamily = "";  // its family name, for fontconfig
+    const char* Package = "";     // the Debian package that holds it
+    const char* Setting = "";     // the environment variable that names another font
+    bool CursorEmulation = false;
+};
+
+// 80x25 and 80x50 (rows 50) of each adapter: the VGA in 9x16 and 9x8 cells, the EGA in 8x14 and
+// 8x8, the CGA in 8x8 with its own thick font, the monochrome adapter in 9x14 and 9x8.
+const TextModeLayout& LayoutOf(Adapter adapter, int rows);
+
+// Where the fonts-pc packages put their fonts.
+constexpr const char* PcFontDirectory = "/usr/share/fonts/pc";
+
+// The path of a mode's ROM font: in fontDirectory, else where fontconfig's fc-list finds its
+// family (when fc-list is installed). False, with a message that names the package, when
+// neither has it.
+bool FindLayoutFont(const TextModeLayout& layout, const std::string& fontDirectory, std::string& path,
+                    std::string& error);
+
+// The font of a mode, fitted to its cells: the file its setting names (ZOLTA_FONT16 for the
+// VGA's 80x25, ZOLTA_FONT14 for the 14-line modes, ZOLTA_FONT8 for the 8-line ones), else its ROM
+// font. The errors name the file or the package and what went wrong.
+bool LoadLayoutFont(const TextModeLayout& layout, CodePageFont& font, std::string& error);

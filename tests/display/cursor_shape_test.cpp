@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 using namespace display;
 
@@ -32,11 +33,14 @@ TEST(DisplayCursorShape, ShownUnlessHiddenOrStartingBelowItsEnd)
     for (int start = 0; start < 256; ++start) {
         for (int end = 0; end < 256; ++end) {
             for (int height : {8, 14, 16}) {
-                int first = 0, last = 0;
-                if (CursorScanLines(static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(end), height, first,
-                                    last)) {
-                    ASSERT_TRUE(CursorShown(static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(end)))
-                        << start << "-" << end << " in " << height;
+                for (bool emulation : {false, true}) {
+                    int first = 0, last = 0;
+                    if (CursorScanLines(static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(end), height,
+                                        emulation, first, last)) {
+                        ASSERT_TRUE(CursorShown(static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(end)))
+                            << start << "-" << end << " in " << height;
+                        ASSERT_TRUE(first >= 0 && first <= last && last < height) << start << "-" << end;
+                    }
                 }
             }
         }
@@ -54,32 +58,47 @@ TEST(DisplayCursorShape, ThinShapesAreUnderlinesTallerOnesBlocks)
     EXPECT_FALSE(CursorIsUnderline(0, 13));
 }
 
-TEST(DisplayCursorShape, ScanLinesScaleToTheFontAsTheVgaBiosDoes)
+TEST(DisplayCursorShape, ScanLinesMoveToTheCellAsTheEgaAndVgaBiosDo)
 {
     struct Case {
         int Start, End, Height;
+        bool Emulation;
         bool Shown;
         int First, Last;
     };
     const Case cases[] = {
-        {6, 7, 16, true, 14, 15},                                // the CGA underline becomes the VGA's two bottom lines
-        {6, 7, 8, true, 6, 7},                                   // the 8x8 font keeps it
-        {0, 7, 16, true, 1, 15},                                 // a full block scales from its start line too
-        {3, 7, 16, true, 7, 15},                                 // a taller shape scales from its start line
-        {2, 5, 16, true, 5, 11},    {11, 12, 16, true, 11, 12},  // already in 16-line terms
-        {13, 14, 16, true, 13, 14}, {0x26, 7, 16, false, 0, 0},  // bit 5 hides it
-        {0x20, 0, 8, false, 0, 0},  {7, 6, 8, false, 0, 0},      // start below end: nothing on a VGA
-        {6, 9, 8, true, 6, 7},                                   // an end beyond the cell stops at its last line
-        {9, 12, 8, false, 0, 0},                                 // starts below the cell
+        // The CGA underline lands where the VGA and EGA BIOS put their own default cursor:
+        // 0Dh-0Eh in the VGA's 16 lines, 0Bh-0Ch in the EGA's 14, one line above the bottom.
+        {6, 7, 16, true, true, 13, 14},
+        {6, 7, 14, true, true, 11, 12},
+        {6, 7, 8, true, true, 6, 7},    // 8-line cells keep it
+        {6, 7, 14, false, true, 6, 7},  // the monochrome adapter has no emulation: mid-cell
+        {3, 7, 16, true, true, 8, 15},  // a tall shape starting low: the lower half
+        {3, 7, 14, true, true, 7, 13},
+        {0, 7, 16, true, true, 0, 15},  // one starting at the top fills the cell
+        {0, 7, 14, true, true, 0, 13},
+        {5, 7, 16, true, true, 12, 14},    // three lines keep their height
+        {0, 3, 16, true, true, 0, 3},      // a shape ending above line 4 is kept
+        {11, 12, 16, true, true, 11, 12},  // already in the cell's terms
+        {10, 11, 14, false, true, 10, 11},
+        {13, 14, 16, true, true, 13, 14},
+        {0x26, 7, 16, true, false, 0, 0},  // bit 5 hides it
+        {0x20, 0, 8, false, false, 0, 0},
+        {7, 6, 8, false, false, 0, 0},  // start below end: nothing, as a VGA draws it
+        {7, 6, 16, true, false, 0, 0},
+        {6, 9, 8, false, true, 6, 7},    // an end beyond the cell stops at its last line
+        {9, 12, 8, false, false, 0, 0},  // starts below the cell
     };
     for (const Case& c : cases) {
         int first = -1, last = -1;
         bool shown = CursorScanLines(static_cast<std::uint8_t>(c.Start), static_cast<std::uint8_t>(c.End), c.Height,
-                                     first, last);
-        EXPECT_EQ(shown, c.Shown) << c.Start << "-" << c.End << " in " << c.Height;
+                                     c.Emulation, first, last);
+        std::string name = std::to_string(c.Start) + "-" + std::to_string(c.End) + " in " + std::to_string(c.Height) +
+                           (c.Emulation ? " with emulation" : "");
+        EXPECT_EQ(shown, c.Shown) << name;
         if (shown && c.Shown) {
-            EXPECT_EQ(first, c.First) << c.Start << "-" << c.End << " in " << c.Height;
-            EXPECT_EQ(last, c.Last) << c.Start << "-" << c.End << " in " << c.Height;
+            EXPECT_EQ(first, c.First) << name;
+            EXPECT_EQ(last, c.Last) << name;
         }
     }
 }

@@ -1,4 +1,5 @@
-// The PSF reader, the hand-drawn glyph table and the fonts the window uses.
+// The font readers (PSF and outline fonts), the 9th column of 9-dot cells, and the IBM ROM fonts
+// the window uses in each adapter's modes, checked against glyph rows of the ROMs themselves.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,137 +181,258 @@ TEST(WindowFont, ReadsGzipAndPlainFilesAndNamesAMissingOne)
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
-TEST(WindowFont, CodePageGlyphsComeThroughTheUnicodeTableThenTheHandDrawnOnes)
+namespace {
+
+std::string PcFont(const char* file) { return std::string(PcFontDirectory) + "/" + file; }
+
+// A glyph's rows as 8-pixel bytes (the 9th column apart), as the ROM listings give them.
+std::vector<int> Bytes(const CodePageFont& font, int code)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < font.Height; ++y)
+        rows.push_back(font.Rows[static_cast<std::size_t>(code)][static_cast<std::size_t>(y)] >> 8);
+    return rows;
+}
+
+CodePageFont Rom(Adapter adapter, int rows)
+{
+    CodePageFont font;
+    std::string error;
+    EXPECT_TRUE(LoadLayoutFont(LayoutOf(adapter, rows), font, error)) << error;
+    return font;
+}
+
+}  // namespace
+
+TEST(WindowFont, PsfGlyphsComeThroughTheUnicodeTable)
 {
     auto bytes = Psf1(true);
     PsfFont font;
     std::string error;
     ASSERT_TRUE(ParsePsf(bytes.data(), bytes.size(), font, error));
-    ExtraGlyphTable extras;
-    ExtraGlyph ring;
-    ring.Height = 4;
-    ring.Rows = {0x3C, 0x42, 0x42, 0x3C};
-    extras[0x2554] = ring;  // ╔, which the font has as glyph 66
-    extras[0x2557] = ring;  // ╗, which it lacks
-    ExtraGlyph tall;
-    tall.Height = 8;
-    extras[0x255A] = tall;  // ╚, drawn for another height: not used
-
     CodePageFont out;
     std::vector<int> missing;
-    ASSERT_TRUE(BuildCodePageFont(font, extras, false, out, missing, error)) << error;
+    ASSERT_TRUE(BuildCodePageFont(font, out, missing, error)) << error;
+    EXPECT_EQ(out.Width, 8);
     EXPECT_EQ(out.Height, 4);
-    EXPECT_EQ(out.Rows['A'][0], 65);
-    EXPECT_EQ(out.Rows[201][0], 66) << "the font's own glyph first";
-    EXPECT_EQ(out.Rows[187][1], 0x42) << "the hand-drawn glyph fills the gap";
+    EXPECT_EQ(out.Rows['A'][0], 65 << 8) << "pixel x is bit 15 - x";
+    EXPECT_EQ(out.Rows[201][0], 66 << 8) << "╔ through U+2554";
     EXPECT_EQ(out.Rows[200][0], 0);
     EXPECT_EQ(std::count(missing.begin(), missing.end(), 200), 1);
-    EXPECT_EQ(std::count(missing.begin(), missing.end(), 187), 0);
-    EXPECT_EQ(std::count(missing.begin(), missing.end(), 0), 0) << "0, 32 and 255 are blank on a VGA anyway";
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), 0), 0) << "0, 32 and 255 are blank anyway";
     EXPECT_EQ(std::count(missing.begin(), missing.end(), 32), 0);
-
-    ASSERT_TRUE(BuildCodePageFont(font, extras, true, out, missing, error));
-    EXPECT_EQ(out.Rows[201][0], 0x3C) << "hand-drawn glyphs replace the font's when asked to";
 
     auto raw = Psf1(false);
     ASSERT_TRUE(ParsePsf(raw.data(), raw.size(), font, error));
-    ASSERT_TRUE(BuildCodePageFont(font, {}, false, out, missing, error));
-    EXPECT_EQ(out.Rows[201][3], 201) << "without a table, glyph N is code N";
+    ASSERT_TRUE(BuildCodePageFont(font, out, missing, error));
+    EXPECT_EQ(out.Rows[201][3], 201 << 8) << "without a table, glyph N is code N";
     EXPECT_TRUE(missing.empty());
 
     auto wide = Psf2();
     ASSERT_TRUE(ParsePsf(wide.data(), wide.size(), font, error));
-    EXPECT_FALSE(BuildCodePageFont(font, {}, false, out, missing, error));
-    EXPECT_NE(error.find("12 pixels wide"), std::string::npos) << error;
+    ASSERT_TRUE(BuildCodePageFont(font, out, missing, error));
+    EXPECT_EQ(out.Width, 12);
+    EXPECT_EQ(out.Rows['x'][1], 0x0010) << "pixel 11 of the second row";
 }
 
-TEST(WindowFont, HandDrawnTableFormat)
+TEST(WindowFont, EachModeHasItsCellsAndItsRomFont)
 {
-    ExtraGlyphTable table;
-    std::string error;
-    ASSERT_TRUE(ParseExtraGlyphs("% comment\n\nU+2261 three bars\n########\n........\n#.......\r\n", table, error))
-        << error;
-    ASSERT_EQ(table.size(), 1u);
-    EXPECT_EQ(table[0x2261].Height, 3);
-    EXPECT_EQ(table[0x2261].Rows[0], 0xFF);
-    EXPECT_EQ(table[0x2261].Rows[2], 0x80);
-
     struct Case {
-        const char* Text;
-        const char* Error;
+        Adapter Which;
+        int Rows, Width, Height;
+        const char* File;
+        const char* Setting;
+        bool CursorEmulation;
+    } const cases[] = {
+        {Adapter::Vga, 25, 9, 16, "Px_IBM_VGA9.ttf", "ZOLTA_FONT16", true},
+        {Adapter::Vga, 50, 9, 8, "Px_IBM_BIOS.ttf", "ZOLTA_FONT8", false},
+        {Adapter::Ega, 25, 8, 14, "Px_IBM_EGA8.ttf", "ZOLTA_FONT14", true},
+        {Adapter::Ega, 50, 8, 8, "Px_IBM_BIOS.ttf", "ZOLTA_FONT8", false},
+        {Adapter::Cga, 25, 8, 8, "Px_IBM_CGA.ttf", "ZOLTA_FONT8", false},
+        {Adapter::Cga, 50, 8, 8, "Px_IBM_BIOS.ttf", "ZOLTA_FONT8", false},
+        {Adapter::Monochrome, 25, 9, 14, "Px_IBM_MDA.ttf", "ZOLTA_FONT14", false},
+        {Adapter::Monochrome, 50, 9, 8, "Px_IBM_BIOS.ttf", "ZOLTA_FONT8", false},
     };
-    for (const Case& c :
-         {Case{"########\n", "line 1"}, Case{"U+2261\n#######\n", "line 2"}, Case{"U+2261\n#######x\n", "line 2"},
-          Case{"U+zz\n", "bad code point"}, Case{"U+2261\nU+2262\n########\n", "no rows"}}) {
-        EXPECT_FALSE(ParseExtraGlyphs(c.Text, table, error)) << c.Text;
-        EXPECT_NE(error.find(c.Error), std::string::npos) << c.Text << ": " << error;
-    }
-}
+    for (const Case& c : cases) {
+        const TextModeLayout& layout = LayoutOf(c.Which, c.Rows);
+        std::string name = std::string(c.File) + " for " + std::to_string(c.Rows) + " rows";
+        EXPECT_EQ(layout.CellWidth, c.Width) << name;
+        EXPECT_EQ(layout.CellHeight, c.Height) << name;
+        EXPECT_STREQ(layout.FontFile, c.File) << name;
+        EXPECT_STREQ(layout.Setting, c.Setting) << name;
+        EXPECT_EQ(layout.CursorEmulation, c.CursorEmulation) << name;
 
-TEST(WindowFont, BuiltInGlyphsCoverWhatTheDefault8x8FontLacksOrMisdraws)
-{
-    const ExtraGlyphTable& table = BuiltInExtraGlyphs();
-    // ► ◄ ▲ ▼ ₧ ⌐ ∞ ∩ ≡, every double-line box drawing, and the Greek letters that Uni2-VGA8 shows wrongly.
-    std::vector<int> codes = {16,  17,  30,  31,  158, 169, 236, 239, 240, 224, 226,
-                              227, 228, 229, 231, 232, 233, 234, 235, 237, 238};
-    for (int c = 181; c <= 216; ++c)
-        if (c != 191 && c != 192 && c != 193 && c != 194 && c != 195 && c != 196 && c != 197) codes.push_back(c);
-    for (int code : codes) {
-        auto found = table.find(Cp437ToUnicode[static_cast<std::size_t>(code)]);
-        ASSERT_NE(found, table.end()) << "code " << code;
-        EXPECT_EQ(found->second.Height, 8) << "code " << code;
-    }
-    // ═ follows the font's strokes: rows 2 and 4 across the whole cell, nothing else.
-    const ExtraGlyph& doubleLine = table.at(0x2550);
-    for (int y = 0; y < 8; ++y)
-        EXPECT_EQ(doubleLine.Rows[static_cast<std::size_t>(y)], (y == 2 || y == 4) ? 0xFF : 0x00);
-}
-
-TEST(WindowFont, DefaultFontsCoverEveryCode)
-{
-    for (const char* path : {DefaultFont16Path, DefaultFont8Path}) {
-        PsfFont font;
-        std::string error;
-        ASSERT_TRUE(ReadPsfFile(path, font, error)) << error << " (console-data and console-setup-linux install them)";
-        CodePageFont out;
+        // Every code has its glyph in the ROM font, which is drawn at its native size in the
+        // mode's own cells.
+        CodePageFont font;
         std::vector<int> missing;
-        ASSERT_TRUE(BuildCodePageFont(font, BuiltInExtraGlyphs(), false, out, missing, error)) << error;
-        EXPECT_TRUE(missing.empty()) << path << " lacks " << missing.size() << " codes, the first " << missing.front();
+        std::string error;
+        ASSERT_TRUE(ReadOutlineFont(PcFont(c.File), 0, font, missing, error))
+            << error << " (fonts-pc and fonts-pc-extra install them)";
+        EXPECT_TRUE(missing.empty()) << name << " lacks " << missing.size() << " codes";
+        EXPECT_EQ(font.Height, c.Height) << name;
+        font = Rom(c.Which, c.Rows);
+        EXPECT_EQ(font.Width, c.Width) << name;
+        EXPECT_EQ(font.Height, c.Height) << name;
     }
-    CodePageFont font16, font8;
-    std::string error;
-    ASSERT_TRUE(LoadFont16(font16, error)) << error;
-    ASSERT_TRUE(LoadFont8(font8, error)) << error;
-    EXPECT_EQ(font16.Height, 16);
-    EXPECT_EQ(font8.Height, 8);
-    EXPECT_EQ(font8.Rows[205], BuiltInExtraGlyphs().at(0x2550).Rows) << "═ is ours in the 8x8 font, not its ─";
-    EXPECT_NE(font8.Rows[196], font8.Rows[205]);
-    // The 8x16 font's ─ runs through its whole cell, so the 9th column continues it.
-    EXPECT_TRUE(
-        std::any_of(font16.Rows[196].begin(), font16.Rows[196].end(), [](std::uint8_t r) { return r == 0xFF; }));
 }
 
-TEST(WindowFont, SettingsChooseOtherFilesAndNameTheirFaults)
+TEST(WindowFont, RomGlyphsAreTheIbmBitmaps)
+{
+    // Rows of the ROM fonts as IBM's listings give them.
+    const std::vector<int> vgaA = {0, 0, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0, 0, 0, 0};
+    const std::vector<int> egaA = {0, 0, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0, 0, 0};
+    const std::vector<int> biosA = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0};
+    const std::vector<int> vgaLine = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    CodePageFont vga = Rom(Adapter::Vga, 25), ega = Rom(Adapter::Ega, 25), bios = Rom(Adapter::Vga, 50);
+    EXPECT_EQ(Bytes(vga, 'A'), vgaA);
+    EXPECT_EQ(Bytes(ega, 'A'), egaA);
+    EXPECT_EQ(Bytes(bios, 'A'), biosA);
+    EXPECT_EQ(Bytes(vga, 0xC4), vgaLine);
+    EXPECT_EQ(Bytes(bios, 0xDB), std::vector<int>(8, 0xFF)) << "█";
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(vga.Pixel(0xC4, 8, y), y == 7) << "─ runs on through the 9th column, line " << y;
+        EXPECT_FALSE(vga.Pixel('A', 8, y)) << "A keeps a blank 9th column, line " << y;
+    }
+    // The VGA's light shade alternates its dots row by row.
+    EXPECT_EQ(Bytes(vga, 0xB0)[0], 0x11);
+    EXPECT_EQ(Bytes(vga, 0xB0)[1], 0x44);
+}
+
+TEST(WindowFont, NineDotVgaGlyphsAreTheAlternatesOfTheVgaBios)
+{
+    // The VGA BIOS replaces these 8-dot glyphs with their own 9-dot forms in 80x25.
+    const std::set<int> alternates = {0x1D, '0', 'M',  'T',  'V',  'W',  'X',  'Y',  'Z',  'm', 'v',
+                                      'w',  'x', 0x91, 0x9B, 0x9D, 0x9E, 0xAB, 0xAC, 0xE8, 0xED};
+    CodePageFont nine = Rom(Adapter::Vga, 25), eight;
+    std::vector<int> missing;
+    std::string error;
+    ASSERT_TRUE(ReadOutlineFont(PcFont("Px_IBM_VGA8.ttf"), 0, eight, missing, error)) << error;
+    ASSERT_TRUE(FitFontToCell(eight, 9, 16, error)) << error;
+    std::set<int> differing;
+    for (int code = 0; code < 256; ++code)
+        if (nine.Rows[static_cast<std::size_t>(code)] != eight.Rows[static_cast<std::size_t>(code)])
+            differing.insert(code);
+    EXPECT_EQ(differing, alternates) << "the rest, the 9th column of C0h-DFh included, is the 8-dot font's";
+}
+
+TEST(WindowFont, MonochromeGlyphsStayInTheirCell)
+{
+    // The MDA's Y sets a dot above its cell; the cell drops it.
+    CodePageFont mda = Rom(Adapter::Monochrome, 25);
+    EXPECT_EQ(mda.Width, 9);
+    EXPECT_EQ(mda.Rows['Y'][0], 0);
+    EXPECT_EQ(mda.Rows['Y'][13], 0);
+    EXPECT_NE(mda.Rows['Y'][2], 0);
+    // Its line graphics reach through all nine columns, as the adapter draws them.
+    for (int x = 0; x < 9; ++x) EXPECT_TRUE(mda.Pixel(0xC4, x, 7)) << x;
+}
+
+TEST(WindowFont, EightDotFontsGetTheNinthColumnOfTheLineGraphics)
+{
+    CodePageFont font;
+    font.Width = 8;
+    font.Height = 2;
+    for (auto& glyph : font.Rows) glyph[0] = 0x0100;  // only the 8th pixel, on the top row
+    std::string error;
+    ASSERT_TRUE(FitFontToCell(font, 9, 2, error)) << error;
+    EXPECT_EQ(font.Width, 9);
+    for (int code = 0; code < 256; ++code)
+        EXPECT_EQ(font.Pixel(code, 8, 0), code >= 0xC0 && code <= 0xDF) << "code " << code;
+
+    CodePageFont tall;
+    tall.Width = 8;
+    tall.Height = 16;
+    EXPECT_FALSE(FitFontToCell(tall, 8, 14, error));
+    EXPECT_NE(error.find("8x16"), std::string::npos) << error;
+    EXPECT_NE(error.find("8x14"), std::string::npos) << error;
+    CodePageFont nine;
+    nine.Width = 9;
+    nine.Height = 14;
+    EXPECT_FALSE(FitFontToCell(nine, 8, 14, error)) << "a 9-dot font does not fit 8-dot cells";
+}
+
+TEST(WindowFont, SettingsNamePsfOrOutlineFontsWithASize)
+{
+    auto bytes = Psf1(true);
+    std::string psf = TempPath("font.psf");
+    std::ofstream(psf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CodePageFont font;
+    std::string error;
+    ASSERT_TRUE(ReadFontSetting(psf, font, error)) << error;
+    EXPECT_EQ(font.Height, 4);
+    EXPECT_FALSE(ReadFontSetting(psf + ":16", font, error));
+    EXPECT_NE(error.find("one size"), std::string::npos) << error;
+    std::remove(psf.c_str());
+
+    // The BIOS font at twice its size: every dot doubled.
+    ASSERT_TRUE(ReadFontSetting(PcFont("Px_IBM_BIOS.ttf") + ":16", font, error)) << error;
+    EXPECT_EQ(font.Width, 16);
+    EXPECT_EQ(font.Height, 16);
+    const int biosA[] = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(font.Pixel('A', x, y), ((biosA[y / 2] >> (7 - x / 2)) & 1) != 0) << x << "," << y;
+
+    EXPECT_FALSE(ReadFontSetting("/nonexistent/font.ttf:16", font, error));
+    EXPECT_NE(error.find("/nonexistent/font.ttf:"), std::string::npos) << error;
+    EXPECT_EQ(error.find(":16"), std::string::npos) << "the size is no part of the name: " << error;
+    std::string text = TempPath("notes.txt");
+    std::ofstream(text) << "no font here\n";
+    EXPECT_FALSE(ReadFontSetting(text, font, error));
+    EXPECT_NE(error.find("neither a PSF nor an outline font"), std::string::npos) << error;
+    std::remove(text.c_str());
+}
+
+TEST(WindowFont, EnvironmentChoosesOtherFontsForTheirModes)
 {
     CodePageFont font;
     std::string error;
     {
         EnvironmentSetting other("ZOLTA_FONT16", "/nonexistent/other.psf");
-        EXPECT_FALSE(LoadFont16(font, error));
+        EXPECT_FALSE(LoadLayoutFont(LayoutOf(Adapter::Vga, 25), font, error));
         EXPECT_NE(error.find("/nonexistent/other.psf"), std::string::npos) << error;
+        EXPECT_NE(error.find("ZOLTA_FONT16"), std::string::npos) << error;
     }
     {
-        EnvironmentSetting short8("ZOLTA_FONT16", DefaultFont8Path);
-        EXPECT_FALSE(LoadFont16(font, error)) << "an 8-line font cannot draw the 400-line 80x25 mode";
-        EXPECT_NE(error.find("needs 16"), std::string::npos) << error;
+        EnvironmentSetting short8("ZOLTA_FONT16", PcFont("Px_IBM_BIOS.ttf"));
+        EXPECT_FALSE(LoadLayoutFont(LayoutOf(Adapter::Vga, 25), font, error)) << "8 lines cannot fill 16";
+        EXPECT_NE(error.find("9x16"), std::string::npos) << error;
     }
+    {
+        // The 8-dot EGA font on the monochrome adapter gets its 9th column.
+        EnvironmentSetting ega("ZOLTA_FONT14", PcFont("Px_IBM_EGA8.ttf"));
+        ASSERT_TRUE(LoadLayoutFont(LayoutOf(Adapter::Monochrome, 25), font, error)) << error;
+        EXPECT_EQ(font.Width, 9);
+        EXPECT_TRUE(font.Pixel(0xC4, 8, 7));
+    }
+    {
+        EnvironmentSetting cga("ZOLTA_FONT8", PcFont("Px_IBM_CGA.ttf"));
+        ASSERT_TRUE(LoadLayoutFont(LayoutOf(Adapter::Vga, 50), font, error)) << error;
+        CodePageFont thick;
+        std::vector<int> missing;
+        ASSERT_TRUE(ReadOutlineFont(PcFont("Px_IBM_CGA.ttf"), 0, thick, missing, error));
+        EXPECT_EQ(font.Rows['g'], thick.Rows['g']);
+    }
+}
 
-    // Another 8x8 font: the hand-drawn glyphs only fill its gaps.
-    bool loaded = false;
+TEST(WindowFont, AMissingRomFontNamesItsPackage)
+{
+    std::string path, error;
     {
-        EnvironmentSetting other8("ZOLTA_FONT8", "/usr/share/consolefonts/Lat2-VGA8.psf.gz");
-        loaded = LoadFont8(font, error);
+        EnvironmentSetting noFontconfig("PATH", "/nonexistent");
+        EXPECT_FALSE(FindLayoutFont(LayoutOf(Adapter::Vga, 50), "/nonexistent", path, error));
+        EXPECT_NE(error.find("Px_IBM_BIOS.ttf"), std::string::npos) << error;
+        EXPECT_NE(error.find("fonts-pc-extra"), std::string::npos) << error;
+        EXPECT_NE(error.find("ZOLTA_FONT8"), std::string::npos) << error;
+        EXPECT_FALSE(FindLayoutFont(LayoutOf(Adapter::Ega, 25), "/nonexistent", path, error));
+        EXPECT_NE(error.find("package fonts-pc "), std::string::npos) << error;
     }
-    ASSERT_TRUE(loaded) << error;
-    EXPECT_EQ(font.Height, 8);
+    ASSERT_TRUE(FindLayoutFont(LayoutOf(Adapter::Vga, 25), PcFontDirectory, path, error)) << error;
+    EXPECT_EQ(path, PcFont("Px_IBM_VGA9.ttf"));
+    if (std::system("fc-list --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no fc-list here";
+    // Elsewhere fontconfig finds it by its family.
+    ASSERT_TRUE(FindLayoutFont(LayoutOf(Adapter::Vga, 25), "/nonexistent", path, error)) << error;
+    EXPECT_NE(path.find("Px_IBM_VGA9.ttf"), std::string::npos) << path;
 }

@@ -1,5 +1,6 @@
-// The VGA text renderer: cell colours, the 9th pixel column, blinking, the cursor, monochrome
-// attributes and the PNG it writes.
+// The text renderer: each mode's image size, cell colours, the 9th pixel column, blinking, the
+// cursor as each BIOS places it, monochrome attributes, the PNG it writes and the scaling into a
+// window drawn by the CPU.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,15 +15,18 @@
 
 namespace {
 
-// A font whose every glyph has its leftmost and rightmost columns lit on every row, so the
-// 9th column and the colours show plainly; code 'o' is empty.
-CodePageFont EdgeFont(int height)
+// An 8-dot font whose every glyph has its leftmost and rightmost columns lit on every row, so
+// the 9th column and the colours show plainly, fitted to cells of cellWidth; code 'o' is empty.
+CodePageFont EdgeFont(int height, int cellWidth = 9)
 {
     CodePageFont font;
+    font.Width = 8;
     font.Height = height;
     for (auto& glyph : font.Rows)
-        for (int y = 0; y < height; ++y) glyph[static_cast<std::size_t>(y)] = 0x81;
+        for (int y = 0; y < height; ++y) glyph[static_cast<std::size_t>(y)] = 0x8100;
     font.Rows['o'].fill(0);
+    std::string error;
+    EXPECT_TRUE(FitFontToCell(font, cellWidth, height, error)) << error;
     return font;
 }
 
@@ -43,14 +47,14 @@ struct Screen {
     }
 };
 
-RgbImage Render(const Screen& screen, const CodePageFont& font, bool nineDots, bool blinkOn = true,
-                bool cursorOn = false, CursorState cursor = {}, bool mono = false, bool blinkEnabled = true)
+RgbImage Render(const Screen& screen, const CodePageFont& font, bool blinkOn = true, bool cursorOn = false,
+                CursorState cursor = {}, bool mono = false, bool blinkEnabled = true, bool cursorEmulation = true)
 {
     ScreenView view;
     view.Cells = screen.Cells.data();
     view.Rows = screen.Rows;
     view.Font = &font;
-    view.NineDotCells = nineDots;
+    view.CursorEmulation = cursorEmulation;
     view.BlinkOn = blinkOn;
     view.CursorOn = cursorOn;
     view.Cursor = cursor;
@@ -72,15 +76,24 @@ std::vector<std::uint32_t> CellLine(const RgbImage& image, int column, int row, 
 
 }  // namespace
 
-TEST(WindowRender, ModesHaveTheVgaSizes)
+TEST(WindowRender, ModesHaveTheirAdaptersSizes)
 {
-    CodePageFont font16 = EdgeFont(16), font8 = EdgeFont(8);
-    RgbImage a = Render(Screen(25), font16, true);
-    EXPECT_EQ(a.Width, 720);
-    EXPECT_EQ(a.Height, 400);
-    RgbImage b = Render(Screen(50), font8, false);
-    EXPECT_EQ(b.Width, 640);
-    EXPECT_EQ(b.Height, 400);
+    struct Case {
+        int Rows, CellWidth, CellHeight, Width, Height;
+    } const cases[] = {
+        {25, 9, 16, 720, 400},  // VGA
+        {50, 9, 8, 720, 400},   // VGA and monochrome 80x50
+        {25, 8, 14, 640, 350},  // EGA
+        {25, 8, 8, 640, 200},   // CGA
+        {50, 8, 8, 640, 400},   // EGA and CGA 80x50
+        {25, 9, 14, 720, 350},  // monochrome
+    };
+    for (const Case& c : cases) {
+        CodePageFont font = EdgeFont(c.CellHeight, c.CellWidth);
+        RgbImage image = Render(Screen(c.Rows), font);
+        EXPECT_EQ(image.Width, c.Width) << c.CellWidth << "x" << c.CellHeight;
+        EXPECT_EQ(image.Height, c.Height) << c.CellWidth << "x" << c.CellHeight;
+    }
 }
 
 TEST(WindowRender, CellsTakeThePaletteColoursOfTheirAttribute)
@@ -88,7 +101,7 @@ TEST(WindowRender, CellsTakeThePaletteColoursOfTheirAttribute)
     CodePageFont font = EdgeFont(16);
     Screen screen(25);
     for (int a = 0; a < 128; ++a) screen.Put(a % 80 + 1, a / 80 + 1, 'A', static_cast<std::uint8_t>(a));
-    RgbImage image = Render(screen, font, true);
+    RgbImage image = Render(screen, font);
     for (int a = 0; a < 128; ++a) {
         auto line = CellLine(image, a % 80 + 1, a / 80 + 1, 5, 9, 16);
         EXPECT_EQ(line[0], VgaPalette[static_cast<std::size_t>(a & 15)]) << "attribute " << a;
@@ -102,7 +115,7 @@ TEST(WindowRender, NinthColumnRepeatsTheEighthOnlyForLineGraphics)
     Screen screen(25);
     const int codes[] = {'A', 191, 192, 0xC4, 0xDB, 223, 224, 255};
     for (int i = 0; i < 8; ++i) screen.Put(i + 1, 1, static_cast<std::uint8_t>(codes[i]), 0x1E);
-    RgbImage image = Render(screen, font, true);
+    RgbImage image = Render(screen, font);
     for (int i = 0; i < 8; ++i) {
         auto line = CellLine(image, i + 1, 1, 7, 9, 16);
         EXPECT_EQ(line[7], VgaPalette[14]) << codes[i];
@@ -113,8 +126,8 @@ TEST(WindowRender, NinthColumnRepeatsTheEighthOnlyForLineGraphics)
     Screen screen50(50);
     screen50.Put(1, 1, 0xC4, 0x1E);
     screen50.Put(2, 1, 'o', 0x40);
-    CodePageFont font8 = EdgeFont(8);
-    RgbImage small = Render(screen50, font8, false);
+    CodePageFont font8 = EdgeFont(8, 8);
+    RgbImage small = Render(screen50, font8);
     EXPECT_EQ(small.At(7, 0), VgaPalette[14]);
     EXPECT_EQ(small.At(8, 0), VgaPalette[4]);
 }
@@ -126,7 +139,7 @@ TEST(WindowRender, BlinkingCellsShowOnlyTheirBackgroundInTheOffPhase)
     screen.Put(1, 1, 'A', 0x9E);  // blinking yellow on blue
     screen.Put(2, 1, 'A', 0x1E);  // the same without blink
     for (bool on : {true, false}) {
-        RgbImage image = Render(screen, font, true, on);
+        RgbImage image = Render(screen, font, on);
         auto blinking = CellLine(image, 1, 1, 3, 9, 16);
         auto steady = CellLine(image, 2, 1, 3, 9, 16);
         EXPECT_EQ(blinking[0], on ? VgaPalette[14] : VgaPalette[1]);
@@ -153,11 +166,11 @@ TEST(WindowRender, WithBlinkingDisabledBitSevenCellsShowBrightBackgroundsAndDoNo
     for (const Case& c : cases) {
         screen.Put(1, 1, 'A', c.Attribute);
         for (bool blinkOn : {true, false}) {
-            auto line = CellLine(Render(screen, font, true, blinkOn, false, {}, c.Mono, false), 1, 1, 3, 9, 16);
+            auto line = CellLine(Render(screen, font, blinkOn, false, {}, c.Mono, false), 1, 1, 3, 9, 16);
             EXPECT_EQ(line[0], c.Foreground) << std::hex << int(c.Attribute) << (blinkOn ? "" : ", off phase");
             EXPECT_EQ(line[3], c.Background) << std::hex << int(c.Attribute) << (blinkOn ? "" : ", off phase");
             // With blinking enabled the same cell blinks over its dim background.
-            auto blinking = CellLine(Render(screen, font, true, blinkOn, false, {}, c.Mono, true), 1, 1, 3, 9, 16);
+            auto blinking = CellLine(Render(screen, font, blinkOn, false, {}, c.Mono, true), 1, 1, 3, 9, 16);
             EXPECT_EQ(blinking[3], c.Mono ? (c.Attribute == 0xF0 ? 0xAAAAAAu : 0u)
                                           : VgaPalette[static_cast<std::size_t>(c.Attribute >> 4 & 7)])
                 << std::hex << int(c.Attribute);
@@ -168,30 +181,44 @@ TEST(WindowRender, WithBlinkingDisabledBitSevenCellsShowBrightBackgroundsAndDoNo
 
 TEST(WindowRender, CursorCoversItsLinesAcrossTheCellInTheForeground)
 {
-    CodePageFont font = EdgeFont(16);
-    Screen screen(25);
-    screen.Put(3, 2, 'o', 0x4E);  // yellow on red, empty glyph
-    CursorState cursor;
-    cursor.Column = 3;
-    cursor.Row = 2;
-    cursor.StartLine = 6;
-    cursor.EndLine = 7;
-    RgbImage on = Render(screen, font, true, true, true, cursor);
-    RgbImage off = Render(screen, font, true, true, false, cursor);
-    for (int line = 0; line < 16; ++line) {
-        std::set<std::uint32_t> colours;
-        for (std::uint32_t p : CellLine(on, 3, 2, line, 9, 16)) colours.insert(p);
-        std::uint32_t expected = line >= 14 ? VgaPalette[14] : VgaPalette[4];
-        EXPECT_EQ(colours, std::set<std::uint32_t>{expected}) << "line " << line;
-        for (std::uint32_t p : CellLine(off, 3, 2, line, 9, 16)) EXPECT_EQ(p, VgaPalette[4]) << "line " << line;
+    struct Case {
+        int CellWidth, CellHeight;
+        bool Emulation;
+        int First, Last;  // where the 6-7 shape shows
+    } const cases[] = {
+        {9, 16, true, 13, 14},  // the VGA BIOS moves it to its own 13-14
+        {8, 14, true, 11, 12},  // the EGA BIOS to 11-12
+        {9, 14, false, 6, 7},   // the monochrome adapter shows the lines as they are
+        {9, 8, true, 6, 7},     // 8-line cells need no moving
+    };
+    for (const Case& c : cases) {
+        CodePageFont font = EdgeFont(c.CellHeight, c.CellWidth);
+        Screen screen(c.CellHeight == 8 ? 50 : 25);
+        screen.Put(3, 2, 'o', 0x4E);  // yellow on red, empty glyph
+        CursorState cursor;
+        cursor.Column = 3;
+        cursor.Row = 2;
+        cursor.StartLine = 6;
+        cursor.EndLine = 7;
+        RgbImage on = Render(screen, font, true, true, cursor, false, true, c.Emulation);
+        RgbImage off = Render(screen, font, true, false, cursor, false, true, c.Emulation);
+        for (int line = 0; line < c.CellHeight; ++line) {
+            std::set<std::uint32_t> colours;
+            for (std::uint32_t p : CellLine(on, 3, 2, line, c.CellWidth, c.CellHeight)) colours.insert(p);
+            std::uint32_t expected = line >= c.First && line <= c.Last ? VgaPalette[14] : VgaPalette[4];
+            EXPECT_EQ(colours, std::set<std::uint32_t>{expected})
+                << c.CellWidth << "x" << c.CellHeight << ", line " << line;
+            for (std::uint32_t p : CellLine(off, 3, 2, line, c.CellWidth, c.CellHeight))
+                EXPECT_EQ(p, VgaPalette[4]) << "line " << line;
+        }
+        // Nowhere else.
+        for (std::uint32_t p : CellLine(on, 4, 2, c.Last, c.CellWidth, c.CellHeight)) EXPECT_EQ(p, VgaPalette[0]);
     }
-    // Nowhere else.
-    for (std::uint32_t p : CellLine(on, 4, 2, 15, 9, 16)) EXPECT_EQ(p, VgaPalette[0]) << "cell 4,2";
 }
 
 TEST(WindowRender, MonochromeAttributes)
 {
-    CodePageFont font = EdgeFont(16);
+    CodePageFont font = EdgeFont(14);
     Screen screen(25);
     struct Case {
         std::uint8_t Attribute;
@@ -205,13 +232,15 @@ TEST(WindowRender, MonochromeAttributes)
         {0x08, black, black, false}, {0x1E, white, black, false},
     };
     for (int i = 0; i < 8; ++i) screen.Put(i + 1, 1, 'A', cases[i].Attribute);
-    RgbImage image = Render(screen, font, true, true, false, {}, true);
+    RgbImage image = Render(screen, font, true, false, {}, true);
     for (int i = 0; i < 8; ++i) {
-        auto line = CellLine(image, i + 1, 1, 4, 9, 16);
+        auto line = CellLine(image, i + 1, 1, 4, 9, 14);
         EXPECT_EQ(line[0], cases[i].Foreground) << int(cases[i].Attribute);
         EXPECT_EQ(line[3], cases[i].Background) << int(cases[i].Attribute);
-        auto bottom = CellLine(image, i + 1, 1, 15, 9, 16);
-        EXPECT_EQ(bottom[3], cases[i].Underline ? cases[i].Foreground : cases[i].Background) << int(cases[i].Attribute);
+        // The underline is the cell's last line, all nine dots of it.
+        auto bottom = CellLine(image, i + 1, 1, 13, 9, 14);
+        EXPECT_EQ(bottom[4], cases[i].Underline ? cases[i].Foreground : cases[i].Background) << int(cases[i].Attribute);
+        EXPECT_EQ(bottom[8], cases[i].Underline ? cases[i].Foreground : cases[i].Background) << int(cases[i].Attribute);
     }
 }
 
@@ -221,7 +250,7 @@ TEST(WindowRender, PngHoldsTheImageExactly)
     Screen screen(25);
     for (int a = 0; a < 256; ++a)
         screen.Put(a % 80 + 1, a / 80 + 1, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a));
-    RgbImage image = Render(screen, font, true);
+    RgbImage image = Render(screen, font);
     std::string path = "/tmp/zolta_window_" + std::to_string(::getpid()) + "_render.png";
     std::string error;
     ASSERT_TRUE(WritePng(path, image, error)) << error;
@@ -267,4 +296,101 @@ TEST(WindowRender, DisplayAreaIsTheLargestCentred4To3WithWholePixelFactors)
     DisplayArea exact = FitDisplayArea(1440, 1080, 720, 540);
     EXPECT_TRUE(exact.Exact);
     EXPECT_EQ(exact.ScaleX, 2);
+}
+
+TEST(WindowRender, OtherModesFillThe4To3AreaToo)
+{
+    // The EGA's 350 lines and the CGA's 200 are shown at 4:3 like the VGA's 400.
+    DisplayArea ega = FitDisplayArea(1067, 800, 640, 350);
+    EXPECT_EQ(ega.Width, 1067);
+    EXPECT_EQ(ega.Height, 800);
+    EXPECT_EQ(ega.ScaleY, 2);
+    DisplayArea cga = FitDisplayArea(1280, 960, 640, 200);
+    EXPECT_EQ(cga.Height, 960);
+    EXPECT_EQ(cga.ScaleX, 2);
+    EXPECT_EQ(cga.ScaleY, 4);
+    EXPECT_FALSE(cga.Exact);
+    EXPECT_TRUE(FitDisplayArea(1280, 800, 640, 200).Exact == false);
+    EXPECT_TRUE(FitDisplayArea(1280, 960, 640, 240).Exact);
+}
+
+namespace {
+
+// A small image of distinct colours: pixel x,y is 0x00xxyy.
+RgbImage Gradient(int width, int height)
+{
+    RgbImage image;
+    image.Width = width;
+    image.Height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.Pixels.push_back(static_cast<std::uint32_t>(x << 8 | y));
+    return image;
+}
+
+}  // namespace
+
+TEST(WindowRender, ScalerRepeatsWholePixelsAndBlendsOnlyTheLastStep)
+{
+    RgbImage image = Gradient(4, 3);
+    // Exact: every image pixel becomes a 2x3 block, with the area's offset.
+    DisplayArea exact{10, 5, 8, 9, 2, 3, true};
+    ImageScaler scaler;
+    PrepareScaler(exact, 4, 3, scaler);
+    const int pitch = 40;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(pitch) * 20, 0xABCDEF);
+    PixelRect written = ScaleInto(scaler, image, {0, 0, 4, 3}, window.data(), pitch);
+    EXPECT_EQ(written.X, 10);
+    EXPECT_EQ(written.Y, 5);
+    EXPECT_EQ(written.Width, 8);
+    EXPECT_EQ(written.Height, 9);
+    for (int v = 0; v < 9; ++v)
+        for (int u = 0; u < 8; ++u)
+            EXPECT_EQ(window[static_cast<std::size_t>((5 + v) * pitch + 10 + u)], image.At(u / 2, v / 3))
+                << u << "," << v;
+    EXPECT_EQ(window[static_cast<std::size_t>(5 * pitch + 9)], 0xABCDEFu) << "nothing outside the area";
+
+    // Not exact: 4 columns doubled to 8, then 8 to 10. Each window pixel lies between two
+    // neighbouring image pixels, blended, and pixels well inside a doubled pixel keep it.
+    DisplayArea wide{0, 0, 10, 3, 2, 1, false};
+    PrepareScaler(wide, 4, 3, scaler);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * 3, 0);
+    ScaleInto(scaler, image, {0, 0, 4, 3}, out.data(), pitch);
+    EXPECT_EQ(out[0], image.At(0, 0));
+    EXPECT_EQ(out[9], image.At(3, 0));
+    for (int u = 0; u < 10; ++u) {
+        const std::uint32_t green = out[static_cast<std::size_t>(u)] >> 8 & 0xFF;
+        EXPECT_LE(green, 3u) << u;
+        if (u > 0) {
+            EXPECT_GE(green, out[static_cast<std::size_t>(u - 1)] >> 8 & 0xFF) << "in order, column " << u;
+        }
+    }
+}
+
+TEST(WindowRender, ScalingAPartWritesWhatTheWholeWouldThere)
+{
+    RgbImage image = Gradient(720, 400);
+    DisplayArea area = FitDisplayArea(1067, 800, 720, 400);
+    ImageScaler scaler;
+    PrepareScaler(area, 720, 400, scaler);
+    const int pitch = 1067;
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(pitch) * 800, 0), part(whole.size(), 0);
+    ScaleInto(scaler, image, {0, 0, 720, 400}, whole.data(), pitch);
+    // One 9x16 cell, as the cursor's blink draws it.
+    PixelRect cell{4 * 9, 1 * 16, 9, 16};
+    PixelRect written = ScaleInto(scaler, image, cell, part.data(), pitch);
+    ASSERT_GT(written.Width, 0);
+    EXPECT_LE(written.Width, 9 * 1067 / 720 + 2);
+    EXPECT_LE(written.Height, 16 * 2 + 2);
+    for (int v = 0; v < 800; ++v) {
+        for (int u = 0; u < pitch; ++u) {
+            const std::size_t i = static_cast<std::size_t>(v) * pitch + u;
+            const bool inside =
+                u >= written.X && u < written.X + written.Width && v >= written.Y && v < written.Y + written.Height;
+            if (inside) {
+                ASSERT_EQ(part[i], whole[i]) << u << "," << v;
+            } else {
+                ASSERT_EQ(part[i], 0u) << "outside the rectangle it reported: " << u << "," << v;
+            }
+        }
+    }
 }

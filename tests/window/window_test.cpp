@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,7 +25,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include FT_FREETYPE_H
 
+#include "platform/backend/tables.h"
 #include "platform/display/frame_clock.h"
 #include "platform/pc/pc.h"
 #include "platform/window/window_render.h"
@@ -274,7 +277,7 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
         Put(80, 1, ' ', 0x40);  // stage 2: red marker
         for (int i = 0; i < 20; ++i) WaitVerticalRetrace();
         SetTextMode(TextMode::Color80x50);
-        Put(2, 1, 0xCD, 0x0F);  // ═ from the hand-drawn 8x8 glyphs
+        Put(2, 1, 0xCD, 0x0F);  // ═ from the BIOS's 8x8 font
         Put(80, 1, ' ', 0x50);  // stage 3: magenta marker
         for (int i = 0; i < 24; ++i) WaitVerticalRetrace();
         EndProgram(0);
@@ -287,7 +290,7 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
     std::map<int, std::vector<std::pair<std::uint64_t, const RgbImage*>>> stages;
     auto frames = Frames();
     for (const auto& [frame, image] : frames) {
-        std::uint32_t marker = image.Width == 720 ? image.At(79 * 9 + 4, 8) : image.At(79 * 8 + 4, 4);
+        std::uint32_t marker = image.At(image.Width - 5, 4);
         int stage = marker == 0x00AA00 ? 1 : marker == 0xAA0000 ? 2 : marker == 0xAA00AA ? 3 : 0;
         if (stage) stages[stage].push_back({frame, &image});
     }
@@ -321,7 +324,8 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
         for (int y = 0; y < 16; ++y) {
             std::set<std::uint32_t> colours;
             for (std::uint32_t p : Line(*image, 5, 2, y, 9, 16)) colours.insert(p);
-            std::uint32_t expected = (cursorOn && y >= 14) ? grey : black;
+            // The BIOS moves the 6-7 shape to the VGA's own cursor lines, 13 and 14.
+            std::uint32_t expected = (cursorOn && (y == 13 || y == 14)) ? grey : black;
             EXPECT_EQ(colours, std::set<std::uint32_t>{expected}) << "frame " << frame << ", cursor line " << y;
         }
     }
@@ -333,11 +337,11 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
 
     bool sawCursor = false;
     for (const auto& [frame, image] : stages[3]) {
-        ASSERT_EQ(image->Width, 640);
+        ASSERT_EQ(image->Width, 720) << "the VGA keeps its 9-dot cells in 80x50";
         ASSERT_EQ(image->Height, 400);
         for (int y = 0; y < 8; ++y) {
             std::set<std::uint32_t> colours;
-            for (std::uint32_t p : Line(*image, 2, 1, y, 8, 8)) colours.insert(p);
+            for (std::uint32_t p : Line(*image, 2, 1, y, 9, 8)) colours.insert(p);
             EXPECT_EQ(colours, std::set<std::uint32_t>{(y == 2 || y == 4) ? white : black}) << "═, line " << y;
         }
         // The mode switch shows the cursor at 1,1 on lines 6-7 of the 8-line cell.
@@ -345,7 +349,7 @@ TEST_F(WindowBackendTest, PresentedFramesShowGlyphsNinthColumnCursorAndBlink)
             sawCursor = true;
             for (int y = 0; y < 8; ++y) {
                 std::set<std::uint32_t> colours;
-                for (std::uint32_t p : Line(*image, 1, 1, y, 8, 8)) colours.insert(p);
+                for (std::uint32_t p : Line(*image, 1, 1, y, 9, 8)) colours.insert(p);
                 EXPECT_EQ(colours, std::set<std::uint32_t>{y >= 6 ? grey : black}) << "80x50 cursor, line " << y;
             }
         }
@@ -470,6 +474,242 @@ TEST_F(WindowBackendTest, ClosingTheWindowEndsCleanlyWithExitProceduresAndCode0)
         EXPECT_EQ(CellColours(image, 1, 1, 9, 16), (std::set<std::uint32_t>{0xAA0000, 0xFFFFFF})) << how;
         unlink(last.c_str());
     }
+}
+
+namespace {
+
+// A glyph as the test draws it itself from a fonts-pc face, straight through FreeType (hinted,
+// by character code): width x height dots, row after row, '#' set. An 8-dot face in 9-dot
+// cells gets the 9th column of the line graphics C0h-DFh.
+struct ReferenceFace {
+    FT_Library Library = nullptr;
+    FT_Face Face = nullptr;
+    int Ascender = 0;
+
+    explicit ReferenceFace(const std::string& path)
+    {
+        FT_Init_FreeType(&Library);
+        if (FT_New_Face(Library, path.c_str(), 0, &Face) != 0) {
+            Face = nullptr;
+            return;
+        }
+        FT_Set_Pixel_Sizes(Face, 0, Face->units_per_EM / 100);
+        Ascender = static_cast<int>(Face->size->metrics.ascender / 64);
+    }
+    ~ReferenceFace()
+    {
+        if (Face) FT_Done_Face(Face);
+        FT_Done_FreeType(Library);
+    }
+
+    std::string Glyph(int code, int width, int height) const
+    {
+        std::string dots(static_cast<std::size_t>(width * height), '.');
+        if (FT_Load_Char(Face, Cp437ToUnicode[static_cast<std::size_t>(code)], FT_LOAD_RENDER | FT_LOAD_MONOCHROME) !=
+            0)
+            return dots;
+        const FT_GlyphSlot slot = Face->glyph;
+        for (int j = 0; j < static_cast<int>(slot->bitmap.rows); ++j)
+            for (int i = 0; i < static_cast<int>(slot->bitmap.width); ++i) {
+                const int x = slot->bitmap_left + i, y = Ascender - slot->bitmap_top + j;
+                const unsigned char byte = slot->bitmap.buffer[j * slot->bitmap.pitch + i / 8];
+                if (x >= 0 && x < width && y >= 0 && y < height && ((byte >> (7 - i % 8)) & 1))
+                    dots[static_cast<std::size_t>(y * width + x)] = '#';
+            }
+        const int faceWidth = static_cast<int>(slot->advance.x / 64);
+        if (width == 9 && faceWidth == 8 && code >= 0xC0 && code <= 0xDF)
+            for (int y = 0; y < height; ++y)
+                dots[static_cast<std::size_t>(y * 9 + 8)] = dots[static_cast<std::size_t>(y * 9 + 7)];
+        return dots;
+    }
+};
+
+// The dots of one cell of a frame: '#' where it shows white.
+std::string CellDots(const RgbImage& image, int column, int row, int width, int height)
+{
+    std::string dots;
+    for (int y = 0; y < height; ++y)
+        for (std::uint32_t p : Line(image, column, row, y, width, height)) dots += p == 0xFFFFFF ? '#' : '.';
+    return dots;
+}
+
+}  // namespace
+
+TEST_F(WindowBackendTest, EveryAdapterShowsEachGlyphOfItsRomFontInItsOwnModeAt4To3)
+{
+    struct Case {
+        const char* Adapter;
+        int Rows, CellWidth, CellHeight;
+        const char* Face;
+    } const cases[] = {
+        {"vga", 25, 9, 16, "Px_IBM_VGA9.ttf"}, {"vga", 50, 9, 8, "Px_IBM_BIOS.ttf"},
+        {"ega", 25, 8, 14, "Px_IBM_EGA8.ttf"}, {"ega", 50, 8, 8, "Px_IBM_BIOS.ttf"},
+        {"cga", 25, 8, 8, "Px_IBM_CGA.ttf"},   {"cga", 50, 8, 8, "Px_IBM_BIOS.ttf"},
+        {"mono", 25, 9, 14, "Px_IBM_MDA.ttf"}, {"mono", 50, 9, 8, "Px_IBM_BIOS.ttf"},
+    };
+    std::set<std::string> windowSizes;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.Adapter) + " " + std::to_string(c.Rows) + " rows";
+        const std::string last = Dir + "/last.png", size = Dir + "/size";
+        const int rows = c.Rows;
+        ChildResult run = RunProgram({{"ZOLTA_PNG", last}, {"ZOLTA_ADAPTER", c.Adapter}}, [rows, size] {
+            StartPlatform();
+            if (rows == 50) SetTextMode(TextMode::Color80x50);
+            Registers r;
+            r.AH = 1;
+            r.CH = 0x20;  // no cursor over the glyphs
+            r.CL = 0;
+            Intr(0x10, r);
+            for (int code = 0; code < 256; ++code)
+                Put(code % 64 + 1, code / 64 + 1, static_cast<std::uint8_t>(code), 0x0F);
+            for (int i = 0; i < 3; ++i) WaitVerticalRetrace();
+            for (Uint32 id = 1; id < 16; ++id)
+                if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+                    int w = 0, h = 0;
+                    SDL_GetWindowSize(window, &w, &h);
+                    std::ofstream(size) << w << "x" << h;
+                    break;
+                }
+            EndProgram(0);
+        });
+        ASSERT_FALSE(run.TimedOut) << name;
+        ASSERT_EQ(run.ExitCode, 0) << name << ": " << run.Err;
+        RgbImage image;
+        ASSERT_TRUE(ReadPng(last, image)) << name;
+        EXPECT_EQ(image.Width, 80 * c.CellWidth) << name;
+        EXPECT_EQ(image.Height, c.Rows * c.CellHeight) << name;
+        windowSizes.insert(ReadWhole(size));
+
+        ReferenceFace face(std::string("/usr/share/fonts/pc/") + c.Face);
+        ASSERT_NE(face.Face, nullptr) << c.Face;
+        for (int code = 0; code < 256; ++code)
+            EXPECT_EQ(CellDots(image, code % 64 + 1, code / 64 + 1, c.CellWidth, c.CellHeight),
+                      face.Glyph(code, c.CellWidth, c.CellHeight))
+                << name << ", code " << code;
+        unlink(last.c_str());
+    }
+    // Whatever the mode, the window opens at 4:3.
+    ASSERT_EQ(windowSizes.size(), 1u);
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(windowSizes.begin()->c_str(), "%dx%d", &w, &h), 2) << *windowSizes.begin();
+    EXPECT_NEAR(w * 3, h * 4, 3) << *windowSizes.begin();
+}
+
+// Drawn by the CPU, the window gets only the cells that changed; after changed cells, blinks,
+// cursor moves and a mode switch, what it holds must be the whole last frame, scaled.
+TEST_F(WindowBackendTest, AfterDrawingOnlyChangesTheWindowHoldsTheWholeFrame)
+{
+    const std::string last = Dir + "/last.png", shown = Dir + "/shown.png";
+    ChildResult run = RunProgram({{"ZOLTA_PNG", last}, {"SDL_RENDER_DRIVER", "software"}}, [shown] {
+        StartPlatform();
+        auto frames = [](int count) {
+            for (int i = 0; i < count; ++i) WaitVerticalRetrace();
+        };
+        for (int i = 0; i < 300; ++i) Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>('A' + i % 26), 0x1E);
+        frames(5);
+        Put(40, 12, 0xDB, 0x8C);  // blinking red block
+        PlaceCursor(10, 3);
+        frames(30);
+        Put(2, 2, 'x', 0x4F);
+        Put(79, 25, 0xC4, 0x0A);
+        PlaceCursor(60, 20);
+        frames(20);
+        SetTextMode(TextMode::Color80x50);
+        Put(1, 1, 'Q', 0x2F);
+        frames(10);
+        Put(80, 50, 'Z', 0x9E);
+        Put(5, 40, 'W', 0x71);
+        PlaceCursor(30, 45);
+        frames(27);
+        // What the window's surface holds now, as RGB.
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+        SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+        if (surface) {
+            RgbImage image;
+            image.Width = surface->w;
+            image.Height = surface->h;
+            SDL_LockSurface(surface);
+            for (int y = 0; y < surface->h; ++y)
+                for (int x = 0; x < surface->w; ++x) {
+                    Uint32 pixel = 0;
+                    std::memcpy(&pixel,
+                                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
+                                    x * surface->format->BytesPerPixel,
+                                surface->format->BytesPerPixel);
+                    Uint8 r, g, b;
+                    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+                    image.Pixels.push_back(static_cast<std::uint32_t>(r) << 16 | g << 8 | b);
+                }
+            SDL_UnlockSurface(surface);
+            std::string error;
+            WritePng(shown, image, error);
+        }
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    RgbImage frame, window;
+    ASSERT_TRUE(ReadPng(last, frame));
+    ASSERT_TRUE(ReadPng(shown, window)) << "no window surface to read";
+    ASSERT_EQ(frame.Width, 720);
+    ASSERT_EQ(frame.Height, 400);
+    ImageScaler scaler;
+    PrepareScaler(FitDisplayArea(window.Width, window.Height, frame.Width, frame.Height), frame.Width, frame.Height,
+                  scaler);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(window.Width) * window.Height, 0);
+    ScaleInto(scaler, frame, {0, 0, frame.Width, frame.Height}, expected.data(), window.Width);
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < window.Height; ++y)
+        for (int x = 0; x < window.Width; ++x)
+            if (window.At(x, y) != expected[static_cast<std::size_t>(y) * window.Width + x] && wrong++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    EXPECT_EQ(wrong, 0) << "window pixels unlike the frame, the first at " << firstX << "," << firstY;
+}
+
+TEST_F(WindowBackendTest, AVgaScreenOf80x50IsDrawnIn9x8CellsAt720x400)
+{
+    const std::string last = Dir + "/last.png";
+    ChildResult run = RunProgram({{"ZOLTA_PNG", last}}, [] {
+        StartPlatform();
+        SetTextMode(TextMode::Color80x50);
+        Put(1, 1, 'A', 0x1E);    // yellow on blue
+        Put(2, 1, 0xDB, 0x4F);   // █ in white on red: a line graphic, so its 9th column is lit
+        Put(3, 1, 0xB1, 0x0A);   // ▒ in light green: not one, its 9th column stays black
+        Put(80, 50, 'Z', 0x70);  // black on grey in the last cell
+        PlaceCursor(5, 2);       // the mode's own cursor, lines 6 and 7
+        for (int i = 0; i < 3; ++i) WaitVerticalRetrace();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    RgbImage image;
+    ASSERT_TRUE(ReadPng(last, image));
+    ASSERT_EQ(image.Width, 720);
+    ASSERT_EQ(image.Height, 400);
+    const std::uint32_t blue = 0x0000AA, yellow = 0xFFFF55, white = 0xFFFFFF, black = 0, green = 0x55FF55,
+                        grey = 0xAAAAAA;
+    // The BIOS's 8x8 A, row by row, then the blank 9th column.
+    const int a[8] = {0x30, 0x78, 0xCC, 0xCC, 0xFC, 0xCC, 0xCC, 0x00};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(image.At(x, y), x < 8 && ((a[y] >> (7 - x)) & 1) ? yellow : blue) << "A at " << x << "," << y;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 9; x < 18; ++x) EXPECT_EQ(image.At(x, y), white) << "█ at " << x << "," << y;
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(image.At(26, y), black) << "▒'s 9th column, line " << y;
+    // ▒ alternates its dots: 55h, AAh.
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(image.At(18 + x, 0), x % 2 ? green : black) << "▒ at " << x << ",0";
+        EXPECT_EQ(image.At(18 + x, 1), x % 2 ? black : green) << "▒ at " << x << ",1";
+    }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 36; x < 45; ++x)
+            EXPECT_EQ(image.At(x, 8 + y), y >= 6 ? grey : black) << "cursor " << x << "," << y;
+    EXPECT_EQ(image.At(719, 399), grey) << "the last cell's background";
+    EXPECT_EQ(image.At(711, 392), black) << "Z's top bar, in the last cell";
+    EXPECT_EQ(image.At(720 - 9 - 1, 399), black) << "the cell before it";
 }
 
 // The fonts are read before any display is opened, so this needs no Xvfb.
