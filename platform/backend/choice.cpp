@@ -46,8 +46,8 @@ std::unique_ptr<Backend> ChooseBackend()
             std::exit(1);
         }
         if (!b) {
-            std::fprintf(stderr, "%s: the %s backend cannot run here: %s\n", program_invocation_short_name,
-                         name.c_str(), why.c_str());
+            std::fprintf(stderr, "%s: %s (ZOLTA_BACKEND=%s)\n", program_invocation_short_name, why.c_str(),
+                         name.c_str());
             std::exit(1);
         }
         return b;

@@ -30,6 +30,17 @@
 
 namespace {
 
+// SDL's drivers that draw nowhere ("dummy", "offscreen"), allowed only when SDL_VIDEODRIVER names
+// them (tests, screenshots).
+bool InvisibleDriverAllowed(const char* driver)
+{
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "dummy" && name != "offscreen" && name != "evdev") return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
 // ZOLTA_PNG=file.png writes the last presented frame at exit; a name with a %d (or %06d and the
 // like) writes every presented frame under its frame number instead.
 struct PngSetting {
@@ -85,6 +96,14 @@ public:
             return false;
         }
         VideoUp_ = true;
+        // SDL falls back to drivers that show nothing: a window no one can see would run until
+        // Ctrl+C. They serve only when asked for by name.
+        if (!InvisibleDriverAllowed(SDL_GetCurrentVideoDriver())) {
+            why = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+            if (const char* x = std::getenv("DISPLAY"); x && *x) why = std::string("no display: cannot reach ") + x;
+            Close();
+            return false;
+        }
 
         int width = 960, height = 720;
         InitialWindowSize(width, height);

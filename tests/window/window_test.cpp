@@ -725,6 +725,29 @@ TEST_F(WindowProgramTest, MissingFontIsAClearErrorNotABlankWindow)
     EXPECT_EQ(run.Out, "");
 }
 
+// Without a display SDL would fall back to a driver that draws nowhere, and the program would
+// run unseen until Ctrl+C; such drivers serve only when SDL_VIDEODRIVER names them.
+TEST_F(WindowProgramTest, NoDisplayIsAClearErrorNotAnInvisibleWindow)
+{
+    for (const char* driver : {"", "x11"}) {
+        std::map<std::string, std::string> environment = {{"DISPLAY", ""}, {"XDG_RUNTIME_DIR", Dir}};
+        if (*driver) environment["SDL_VIDEODRIVER"] = driver;
+        ChildResult run = RunProgram(environment, [] {
+            StartPlatform();
+            EndProgram(0);
+        });
+        ASSERT_FALSE(run.TimedOut) << driver;
+        EXPECT_EQ(run.ExitCode, 1) << driver;
+        EXPECT_NE(run.Err.find(": no display"), std::string::npos) << run.Err;
+    }
+    ChildResult offscreen = RunProgram({{"SDL_VIDEODRIVER", "offscreen"}}, [] {
+        StartPlatform();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(offscreen.TimedOut);
+    EXPECT_EQ(offscreen.ExitCode, 0) << "asked for by name: " << offscreen.Err;
+}
+
 TEST_F(WindowBackendTest, CtrlCInterruptsAsInATerminal)
 {
     std::string marker = Dir + "/exit-procedure-ran";
