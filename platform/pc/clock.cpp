@@ -160,9 +160,12 @@ std::uint64_t ScreenSum()
 }
 
 // A program that does nothing but poll the keyboard and wait a millisecond, with the screen
-// unchanged for a while, is idle. On a real clock its short waits then last to the next display
-// frame, ending at once on a key: the same picture and the same key response, at some 70
-// wake-ups a second instead of 1000. Virtual clocks keep exact waits.
+// unchanged for a while, is idle. On a real clock its short waits then last several display
+// frames, ending at once on a key: the same picture (the backend keeps blinking on its own) and
+// the same key response, at some 9 wake-ups a second instead of 1000. Virtual clocks keep exact
+// waits.
+constexpr std::uint64_t IdleWaitFrames = 8;
+
 bool IdlePolling(unsigned milliseconds)
 {
     constexpr unsigned IdleWaitsBeforeStretching = 50;
@@ -189,7 +192,7 @@ void Delay(unsigned milliseconds)
     machine::Present(false);
     std::uint64_t deadline = machine::Now() + static_cast<std::uint64_t>(milliseconds) * 1000;
     if (IdlePolling(milliseconds)) {
-        machine::Wait(std::max(deadline, machine::FrameStart(machine::FrameOf(machine::Now()) + 1)), true);
+        machine::Wait(std::max(deadline, machine::FrameStart(machine::FrameOf(machine::Now()) + IdleWaitFrames)), true);
         return;
     }
     machine::Wait(deadline, false);
