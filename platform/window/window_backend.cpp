@@ -115,8 +115,11 @@ public:
             return false;
         }
         SDL_SetWindowMinimumSize(Window_, 320, 240);
+        // The window surface, scaled into by the CPU, unless SDL_RENDER_DRIVER asks for a GPU
+        // renderer: a text mode changes little per frame, and loading an OpenGL driver (Mesa's
+        // llvmpipe alone is some 70 MB) would cost more memory than the rest of the program.
         const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-        if (!(chosen && SDL_strcasecmp(chosen, "software") == 0)) {
+        if (chosen && *chosen && SDL_strcasecmp(chosen, "software") != 0) {
             Renderer_ = SDL_CreateRenderer(Window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
             if (Renderer_ && (!Accelerated() || RendersInSoftware())) {
                 // A renderer drawn by the CPU (SDL's own, or OpenGL on llvmpipe in a VM or under
