@@ -62,7 +62,6 @@ constexpr DeviceEntry DeviceTable[] = {
 
 constexpr std::uint16_t SpeakerDevice = 0, Lpt1Device = 1, SoundBlasterDevice = 7;
 constexpr char SoundBlasterPortDigit = '2';  // the card answers at port 220h
-constexpr int CallbackFrames = 256;          // 25.6 ms at 10000 samples per second
 
 bool HostAudio = false;  // InitPlayer's finding: a host audio output can be opened
 
@@ -109,8 +108,8 @@ void AudioCallback(void* userdata, Uint8* stream, int length)
 // No host output: the music is still rendered, at its own pace, and dropped.
 void SilentSink(Playback* playback)
 {
-    std::vector<std::uint8_t> bytes(CallbackFrames);
-    auto period = std::chrono::microseconds(1'000'000LL * CallbackFrames / playback->Rate);
+    std::vector<std::uint8_t> bytes(minimod::DeviceBufferFrames);
+    auto period = std::chrono::microseconds(1'000'000LL * minimod::DeviceBufferFrames / playback->Rate);
     auto next = std::chrono::steady_clock::now();
     while (!playback->StopSink.load()) {
         RenderBytes(*playback, bytes.data(), bytes.size());
@@ -156,7 +155,7 @@ SDL_AudioSpec WantedSpec(int rate, Playback* playback)
     want.freq = rate;
     want.format = AUDIO_U8;
     want.channels = 1;
-    want.samples = CallbackFrames;
+    want.samples = minimod::DeviceBufferFrames;
     want.callback = playback ? AudioCallback : nullptr;
     want.userdata = playback;
     return want;

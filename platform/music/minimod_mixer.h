@@ -58,6 +58,10 @@ enum class OutputStage : std::uint8_t {
     Dac8,     // 8-bit mono DAC (Sound Blaster, D/A converter on a printer port)
 };
 
+// Frames the audio thread renders at a time (the host device's buffer, and the silent sink's):
+// 25.6 ms at the program's 10000 samples per second.
+constexpr std::size_t DeviceBufferFrames = 256;
+
 // Number of levels the speaker stage reaches (an odd number, so silence is exactly mid-level).
 constexpr int SpeakerLevels = 33;
 
