@@ -12,8 +12,8 @@
 
 #include "ansi/art_display.h"
 #include "ansi/file_display.h"
-#include "platform/headless/headless.h"
 #include "bench/synthetic_art.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

@@ -77,8 +77,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("figure: audio thread CPU per second of music, paced as the player renders (bench_music) | %.2f ms | "
-                "<= 2 ms\n",
-                Steady);
+    std::printf(
+        "figure: audio thread CPU per second of music, paced as the player renders (bench_music) | %.2f ms | "
+        "<= 2 ms\n",
+        Steady);
     return 0;
 }

@@ -190,9 +190,9 @@ void StartUpFigures()
         std::printf("start-up to the first frame, %5d files and a %d-line list: %8.1f ms (%s)\n", files, files,
                     growth.back().second, StartUpRule);
         if (files == 2000)
-            Figure(std::string("start-up to the first frame in a pty, 2,000 files, 2,000-line list (") + StartUpRule +
-                       ")",
-                   Format("%.1f ms", growth.back().second), "< 30 ms");
+            Figure(
+                std::string("start-up to the first frame in a pty, 2,000 files, 2,000-line list (") + StartUpRule + ")",
+                Format("%.1f ms", growth.back().second), "< 30 ms");
     }
     std::string steps;
     for (auto [files, ms] : growth) steps += (steps.empty() ? "" : " / ") + Format("%.0f", ms);
@@ -438,10 +438,11 @@ int FirstShownFrame(const Picture& list, const Picture& shown)
         return true;
     };
     for (int k = 1; k <= 80; ++k) {
-        if (k <= 25 && (fits([k](int, int row) { return row <= k; }) ||
-                        fits([k](int, int row) { return row >= 26 - k; })))
+        if (k <= 25 &&
+            (fits([k](int, int row) { return row <= k; }) || fits([k](int, int row) { return row >= 26 - k; })))
             return k;
-        if (fits([k](int column, int) { return column <= k; }) || fits([k](int column, int) { return column >= 81 - k; }))
+        if (fits([k](int column, int) { return column <= k; }) ||
+            fits([k](int column, int) { return column >= 81 - k; }))
             return k;
     }
     return 1;

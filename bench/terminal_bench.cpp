@@ -201,9 +201,10 @@ void IdleBenchmarks(double seconds)
     std::printf("terminal idle %.0f s in poll + 1 ms waits   %6.3f %% of a core (goal < 1 %%)\n", seconds,
                 pollCpu / (seconds * 1e6) * 100);
     std::printf("  (floor: a bare loop of 1 ms sleeps costs %.3f %% of a core here)\n", SleepLoopPercent(2));
-    std::printf("figure: idle in the terminal, key read / poll + 1 ms waits | %.2f / %.2f %% of a core | < 1 %% "
-                "(kept)\n",
-                readCpu / (seconds * 1e6) * 100, pollCpu / (seconds * 1e6) * 100);
+    std::printf(
+        "figure: idle in the terminal, key read / poll + 1 ms waits | %.2f / %.2f %% of a core | < 1 %% "
+        "(kept)\n",
+        readCpu / (seconds * 1e6) * 100, pollCpu / (seconds * 1e6) * 100);
     read.Type("q");
     poll.Type("q");
     read.WaitForExit();
