@@ -161,23 +161,24 @@ SDL_AudioSpec WantedSpec(int rate, Playback* playback)
     return want;
 }
 
-// Opens and closes a device of the kind the player uses.
+// Whether the host has an audio output: SDL lists its output devices. Only a driver that cannot
+// list them (it reports -1) has one opened and closed. The audio subsystem stays up for the
+// run: PlayModule opens its device there, and taking it down can wait on a device watcher
+// (ALSA's looks every 100 ms).
 bool ProbeHostAudio()
 {
     QuietStandardError quiet;
     PrepareSdlAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    bool found = false;
+    int outputs = SDL_GetNumAudioDevices(0);
+    if (outputs >= 0) return outputs > 0;
     SDL_AudioSpec want = WantedSpec(10000, nullptr);
     want.callback = [](void*, Uint8* stream, int length) {
         std::memset(stream, 128, static_cast<std::size_t>(length));
     };
-    if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) {
-        SDL_CloseAudioDevice(device);
-        found = true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return found;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device) SDL_CloseAudioDevice(device);
+    return device != 0;
 }
 
 bool OpenHostOutput(Playback& playback)
