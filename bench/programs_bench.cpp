@@ -314,16 +314,37 @@ std::string WithoutSequences(const std::string& output)
     return std::regex_replace(output, Sequence, "");
 }
 
+// libvterm parsing the bytes into an 80x25 screen, as a terminal would read them.
+double LibvtermMilliseconds(const std::string& bytes)
+{
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    auto start = Clock::now();
+    for (std::size_t at = 0; at < bytes.size(); at += 4096)
+        vterm_input_write(vt, bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at));
+    vterm_screen_flush_damage(screen);
+    double elapsed = MillisecondsSince(start);
+    vterm_free(vt);
+    return elapsed;
+}
+
+struct Throughput {
+    double Viewer = INFINITY, Libvterm = INFINITY;  // the best of the rounds, ms
+};
+
 // The viewer in tmux shows the file (the only one of its folder) with pausing off: from Enter to
-// the pause marker that ends it on the bottom row; the best of three.
-double TmuxDisplayMilliseconds(const fs::path& directory)
+// the pause marker that ends it on the bottom row. Each round also lets libvterm parse the same
+// bytes, so both see the machine as it is at the time; the best of five rounds each.
+Throughput MeasureThroughput(const fs::path& directory, const std::string& bytes)
 {
     Tmux tmux("cd '" + directory.string() + "' && ZOLTA_BACKEND=terminal exec '" ZOLTAVU_BINARY "'");
     tmux.Settle(600ms);
     tmux.Command("send-keys -t bench F3");
     tmux.Settle(200ms);
-    double best = INFINITY;
-    for (int run = 0; run < 3; ++run) {
+    Throughput best;
+    for (int round = 0; round < 5; ++round) {
         auto start = Clock::now();
         tmux.Command("send-keys -t bench Enter");
         std::string shown;
@@ -335,28 +356,11 @@ double TmuxDisplayMilliseconds(const fs::path& directory)
             ended = WithoutSequences(shown).find(">>ZOLtA<<") != std::string::npos;
             if (shown.size() > 4096) shown.erase(0, shown.size() - 4096);
         }
-        if (!ended) return NAN;
-        best = std::min(best, MillisecondsSince(start));
+        if (!ended) return {NAN, NAN};
+        best.Viewer = std::min(best.Viewer, MillisecondsSince(start));
         tmux.Command("send-keys -t bench Space");  // leaves the file; the list slides back
+        best.Libvterm = std::min(best.Libvterm, LibvtermMilliseconds(bytes));
         tmux.Settle(400ms);
-    }
-    return best;
-}
-
-double LibvtermMilliseconds(const std::string& bytes)
-{
-    double best = INFINITY;
-    for (int run = 0; run < 5; ++run) {
-        VTerm* vt = vterm_new(25, 80);
-        vterm_set_utf8(vt, 0);
-        VTermScreen* screen = vterm_obtain_screen(vt);
-        vterm_screen_reset(screen, 1);
-        auto start = Clock::now();
-        for (std::size_t at = 0; at < bytes.size(); at += 4096)
-            vterm_input_write(vt, bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at));
-        vterm_screen_flush_damage(screen);
-        best = std::min(best, MillisecondsSince(start));
-        vterm_free(vt);
     }
     return best;
 }
@@ -373,17 +377,14 @@ void ThroughputFigures()
                           {"plain", "PLAIN.NFO", synthetic::PlainNfo},
                           {"cursor-heavy", "CURSOR.ANS", synthetic::CursorHeavy}};
     std::string ratios;
-    bool met = true;
     for (const Kind& kind : kinds) {
         ScratchDirectory scratch("zoltavu-bench-tmux", "/dev/shm");
         std::string bytes = kind.Make(Bytes);
         synthetic::WriteFile((scratch.Path() / kind.File).string(), bytes);
-        double viewer = TmuxDisplayMilliseconds(scratch.Path());
-        double vterm = LibvtermMilliseconds(bytes);
-        double ratio = vterm / viewer;
-        met = met && ratio >= 2;
+        Throughput t = MeasureThroughput(scratch.Path(), bytes);
+        double ratio = t.Libvterm / t.Viewer;
         std::printf("display in tmux, 10 MB %-12s  zoltavu %7.1f ms (%6.1f MB/s)   libvterm %7.1f ms   %.2fx\n",
-                    kind.Name, viewer, Bytes / viewer / 1e3, vterm, ratio);
+                    kind.Name, t.Viewer, Bytes / t.Viewer / 1e3, t.Libvterm, ratio);
         ratios += (ratios.empty() ? "" : " / ") + Format("%.2fx", ratio);
     }
     Figure("display throughput in tmux against libvterm, 10 MB colour-dense / plain / cursor-heavy", ratios,
