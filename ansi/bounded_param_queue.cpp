@@ -63,7 +63,25 @@ void SettleParameter(BoundedParamQueue& queue)
     StoreSettings(queue);
 }
 
-}  // namespace
+// A character of the front: 'm' stops at three characters with more after them.
+void TrackFront(BoundedParamQueue& queue, std::uint8_t character)
+{
+    if (queue.Cut) return;
+    if (queue.OpenLength == 3) {
+        queue.Cut = true;
+        queue.OpenLength = 0;
+    } else if (character == ';') {
+        queue.OpenLength = 0;
+    } else {
+        ++queue.OpenLength;
+    }
+}
+
+void CompleteFront(BoundedParamQueue& queue)
+{
+    queue.FrontComplete = queue.FrontLength >= FrontCharacters && (queue.Cut || queue.OpenLength == 0);
+    assert(queue.FrontComplete || queue.FrontLength < FrontCapacity);
+}
 
 void AddParamPastFront(BoundedParamQueue& queue, std::uint8_t character)
 {
@@ -85,4 +103,24 @@ void AddParamPastFront(BoundedParamQueue& queue, std::uint8_t character)
     }
     SettleParameter(queue);
     queue.OpenLength = 0;
+}
+
+}  // namespace
+
+void SettleFirst(BoundedParamQueue& queue)
+{
+    for (std::uint8_t i = 0; i < queue.StoredLength; ++i) TrackFront(queue, queue.Stored[i]);
+    CompleteFront(queue);
+}
+
+void AddParamAfterFirst(BoundedParamQueue& queue, std::uint8_t character)
+{
+    if (queue.FrontComplete) {
+        AddParamPastFront(queue, character);
+        return;
+    }
+    queue.Stored[queue.StoredLength++] = character;
+    queue.FrontLength = queue.StoredLength;
+    TrackFront(queue, character);
+    CompleteFront(queue);
 }

@@ -2,7 +2,8 @@
 // memory however long the sequence is (a 100 MB file may be one sequence). It counts every
 // character it is given and charges each on the heap as one ParamNode, as the linked ParamQueue
 // does, so a heap limit stops the program at the same character; and it empties at the same
-// take. What it stores is only what a handler can still tell apart:
+// take. The charges are the heap's counted blocks: an increment per character, no call. What it
+// stores is only what a handler can still tell apart:
 //
 // - the front, as it came: at least FrontCharacters, then up to the end of that parameter
 //   ('H' takes six characters and asks whether more remain; the moves take two);
@@ -29,6 +30,7 @@ constexpr std::size_t FrontCapacity = FrontCharacters + 3;  // the parameter und
 constexpr std::size_t SettingCount = 5;                     // reset, bright, foreground, background, blink
 
 struct BoundedParamQueue {
+    CountedBlocks* Nodes = &HeapCountedBlocks(sizeof(ParamNode));  // where the characters are charged
     std::size_t Length = 0;  // characters queued and not yet taken, each charged as a ParamNode
     std::size_t Filler = 0;  // of those, the ones not stored: taken as ';'
 
@@ -61,7 +63,11 @@ inline bool IsEmpty(const BoundedParamQueue& queue) { return queue.Length == 0; 
 
 // --- inline paths: a sequence costs no more than a few calls -----------------------------------
 
-void AddParamPastFront(BoundedParamQueue& queue, std::uint8_t character);
+// After the first FrontCharacters: the rest of the front, then past it.
+void AddParamAfterFirst(BoundedParamQueue& queue, std::uint8_t character);
+// The first FrontCharacters have come: whether 'm' stops within them and where their last
+// parameter stands, which decide where the front ends.
+void SettleFirst(BoundedParamQueue& queue);
 
 inline void AddParam(BoundedParamQueue& queue, std::uint8_t character)
 {
@@ -69,34 +75,27 @@ inline void AddParam(BoundedParamQueue& queue, std::uint8_t character)
         assert(queue.Length == 0);
         queue = BoundedParamQueue{};
     }
-    HeapCharge(sizeof(ParamNode));
+    CountedBlocks& nodes = *queue.Nodes;
+    if (nodes.Blocks < nodes.Fit)
+        ++nodes.Blocks;
+    else
+        HeapCharge(sizeof(ParamNode));  // no room for one more: run-time error 203
     ++queue.Length;
-    if (queue.FrontComplete) {
-        AddParamPastFront(queue, character);
+    if (queue.StoredLength >= FrontCharacters) {
+        AddParamAfterFirst(queue, character);
         return;
     }
-
+    // Most sequences end within the first characters, which are only stored.
     queue.Stored[queue.StoredLength++] = character;
     queue.FrontLength = queue.StoredLength;
-    if (!queue.Cut) {
-        if (queue.OpenLength == 3) {
-            queue.Cut = true;  // 'm' stops at three characters with more after them
-            queue.OpenLength = 0;
-        } else if (character == ';') {
-            queue.OpenLength = 0;
-        } else {
-            ++queue.OpenLength;
-        }
-    }
-    queue.FrontComplete = queue.FrontLength >= FrontCharacters && (queue.Cut || queue.OpenLength == 0);
-    assert(queue.FrontComplete || queue.FrontLength < FrontCapacity);
+    if (queue.StoredLength == FrontCharacters) SettleFirst(queue);
 }
 
 inline std::uint8_t TakeParam(BoundedParamQueue& queue)
 {
     assert(queue.Length > 0);
     queue.Taking = true;
-    HeapDischarge(sizeof(ParamNode), 1);
+    --queue.Nodes->Blocks;
     --queue.Length;
     if (queue.StoredTaken < queue.StoredLength) return queue.Stored[queue.StoredTaken++];
     if (queue.Filler > 0) {
@@ -112,7 +111,7 @@ inline void DropParams(BoundedParamQueue& queue)
 {
     queue.Taking = true;
     if (queue.Length == 0) return;
-    HeapDischarge(sizeof(ParamNode), queue.Length);
+    queue.Nodes->Blocks -= queue.Length;
     queue.Length = 0;
     queue.Filler = 0;
 }

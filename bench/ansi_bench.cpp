@@ -8,87 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "ansi/art_display.h"
 #include "ansi/file_display.h"
+#include "bench/synthetic_art.h"
 #include "platform/headless/headless.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
 
 constexpr std::size_t FileBytes = 4u << 20;
-
-// A plain NFO: 78-character lines of text and box-drawing characters with CR LF.
-std::string PlainNfo(std::size_t bytes)
-{
-    std::mt19937 random(1);
-    const std::string words[] = {"release", "group",    "\xc4\xc4\xc4\xc4", "greets", "to",  "all",
-                                 "the",     "\xb3",     "members",          "ansi",   "nfo", "date",
-                                 "size",    "\xdb\xdb", "\xb0\xb1\xb2"};
-    std::string text;
-    while (text.size() < bytes) {
-        std::string line = "  ";
-        while (line.size() < 78) line += words[random() % std::size(words)] + " ";
-        line.resize(78);
-        text += line + "\r\n";
-    }
-    return text;
-}
-
-// Colour-dense art: a colour change every two to four characters, rows of 80 cells.
-std::string ColourArt(std::size_t bytes)
-{
-    std::mt19937 random(2);
-    const char* glyphs = "\xdb\xdc\xdf\xb0\xb1\xb2\xfe\xfa";
-    std::string text;
-    while (text.size() < bytes) {
-        int cells = 0;
-        while (cells < 80) {
-            switch (random() % 4) {
-            case 0:
-                text += "\x1b[0;1;3" + std::to_string(random() % 8) + ";4" + std::to_string(random() % 8) + "m";
-                break;
-            case 1: text += "\x1b[3" + std::to_string(random() % 8) + "m"; break;
-            case 2: text += "\x1b[1;3" + std::to_string(random() % 8) + "m"; break;
-            default: text += "\x1b[4" + std::to_string(random() % 8) + "m"; break;
-            }
-            int run = 2 + static_cast<int>(random() % 3);
-            for (int i = 0; i < run && cells < 80; ++i, ++cells) text += glyphs[random() % 8];
-        }
-        text += "\x1b[0m\r\n";
-    }
-    return text;
-}
-
-// Cursor-positioning-heavy: every few characters an absolute position or a relative move.
-std::string CursorHeavy(std::size_t bytes)
-{
-    std::mt19937 random(3);
-    std::string text;
-    while (text.size() < bytes) {
-        switch (random() % 5) {
-        case 0:
-        case 1:
-            text += "\x1b[" + std::to_string(1 + random() % 25) + ";" + std::to_string(1 + random() % 76) + "H";
-            break;
-        case 2: text += "\x1b[" + std::to_string(1 + random() % 9) + "C"; break;
-        case 3: text += "\x1b[" + std::to_string(1 + random() % 5) + "A"; break;
-        default: text += "\x1b[" + std::to_string(1 + random() % 5) + "B"; break;
-        }
-        text += "\xdb\xb2\xb1\xb0";
-        if (random() % 16 == 0) text += "\r\n";
-    }
-    return text;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 enum class Rules { Pack, Art };
 
@@ -166,6 +96,7 @@ BENCHMARK(BM_EmptyHeadlessRun)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     ScratchDirectory scratch("zolta-bench-ansi");
+    using namespace synthetic;
     WriteFile("PLAIN.NFO", PlainNfo(FileBytes));
     WriteFile("COLOUR.ANS", ColourArt(FileBytes));
     WriteFile("CURSOR.ANS", CursorHeavy(FileBytes));

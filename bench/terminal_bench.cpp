@@ -66,7 +66,7 @@ std::uint64_t SettledBytes()
 }
 
 template <class Step>
-void Measure(const char* name, int frames, Step step)
+double Measure(const char* name, int frames, Step step)
 {
     std::uint64_t bytesBefore = SettledBytes();
     double cpuBefore = ThreadCpuMicroseconds();
@@ -78,6 +78,7 @@ void Measure(const char* name, int frames, Step step)
     std::uint64_t bytes = SettledBytes() - bytesBefore;
     std::fprintf(Report, "terminal %-26s %8.1f bytes/frame %8.1f us CPU/frame  (%d frames)\n", name,
                  static_cast<double>(bytes) / frames, cpu / frames, frames);
+    return static_cast<double>(bytes) / frames;
 }
 
 void FillImage(std::uint8_t* image, int seed)
@@ -121,8 +122,8 @@ void FrameBenchmarks()
     ShowScreenImage(a.Bytes.data(), ScreenImage::Size);
     WaitVerticalRetrace();
 
-    Measure("one changed cell", 500,
-            [&](int i) { screen[CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + i % 2); });
+    double oneCell = Measure("one changed cell", 500,
+                             [&](int i) { screen[CellOffset(40, 12)] = static_cast<std::uint8_t>('A' + i % 2); });
     Measure("full-screen change", 300,
             [&](int i) { ShowScreenImage((i % 2 ? a : b).Bytes.data(), ScreenImage::Size); });
     // The new screen slides in from the right over the old one, one column per frame.
@@ -149,6 +150,7 @@ void FrameBenchmarks()
     ::dup2(savedOut, 1);
     std::fclose(Report);
     Report = stdout;
+    std::printf("figure: terminal bytes for a one-cell change | %.0f bytes | 25 bytes (kept)\n", oneCell);
 }
 
 // CPU time a process has used so far, in microseconds.
@@ -199,6 +201,10 @@ void IdleBenchmarks(double seconds)
     std::printf("terminal idle %.0f s in poll + 1 ms waits   %6.3f %% of a core (goal < 1 %%)\n", seconds,
                 pollCpu / (seconds * 1e6) * 100);
     std::printf("  (floor: a bare loop of 1 ms sleeps costs %.3f %% of a core here)\n", SleepLoopPercent(2));
+    std::printf(
+        "figure: idle in the terminal, key read / poll + 1 ms waits | %.2f / %.2f %% of a core | < 1 %% "
+        "(kept)\n",
+        readCpu / (seconds * 1e6) * 100, pollCpu / (seconds * 1e6) * 100);
     read.Type("q");
     poll.Type("q");
     read.WaitForExit();

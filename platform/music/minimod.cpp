@@ -62,7 +62,6 @@ constexpr DeviceEntry DeviceTable[] = {
 
 constexpr std::uint16_t SpeakerDevice = 0, Lpt1Device = 1, SoundBlasterDevice = 7;
 constexpr char SoundBlasterPortDigit = '2';  // the card answers at port 220h
-constexpr int CallbackFrames = 256;          // 25.6 ms at 10000 samples per second
 
 bool HostAudio = false;  // InitPlayer's finding: a host audio output can be opened
 
@@ -109,8 +108,8 @@ void AudioCallback(void* userdata, Uint8* stream, int length)
 // No host output: the music is still rendered, at its own pace, and dropped.
 void SilentSink(Playback* playback)
 {
-    std::vector<std::uint8_t> bytes(CallbackFrames);
-    auto period = std::chrono::microseconds(1'000'000LL * CallbackFrames / playback->Rate);
+    std::vector<std::uint8_t> bytes(minimod::DeviceBufferFrames);
+    auto period = std::chrono::microseconds(1'000'000LL * minimod::DeviceBufferFrames / playback->Rate);
     auto next = std::chrono::steady_clock::now();
     while (!playback->StopSink.load()) {
         RenderBytes(*playback, bytes.data(), bytes.size());
@@ -156,29 +155,30 @@ SDL_AudioSpec WantedSpec(int rate, Playback* playback)
     want.freq = rate;
     want.format = AUDIO_U8;
     want.channels = 1;
-    want.samples = CallbackFrames;
+    want.samples = minimod::DeviceBufferFrames;
     want.callback = playback ? AudioCallback : nullptr;
     want.userdata = playback;
     return want;
 }
 
-// Opens and closes a device of the kind the player uses.
+// Whether the host has an audio output: SDL lists its output devices. Only a driver that cannot
+// list them (it reports -1) has one opened and closed. The audio subsystem stays up for the
+// run: PlayModule opens its device there, and taking it down can wait on a device watcher
+// (ALSA's looks every 100 ms).
 bool ProbeHostAudio()
 {
     QuietStandardError quiet;
     PrepareSdlAudio();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    bool found = false;
+    int outputs = SDL_GetNumAudioDevices(0);
+    if (outputs >= 0) return outputs > 0;
     SDL_AudioSpec want = WantedSpec(10000, nullptr);
     want.callback = [](void*, Uint8* stream, int length) {
         std::memset(stream, 128, static_cast<std::size_t>(length));
     };
-    if (SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0)) {
-        SDL_CloseAudioDevice(device);
-        found = true;
-    }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return found;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device) SDL_CloseAudioDevice(device);
+    return device != 0;
 }
 
 bool OpenHostOutput(Playback& playback)

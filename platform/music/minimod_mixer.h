@@ -15,10 +15,16 @@ class module_ext;
 
 namespace minimod {
 
-// One decoder per volume group: group g (0-3) plays the module's channels k (1-based) with
-// (k - 1) mod 4 = g, the others muted. All decoders run in lockstep and we add them up, each
-// scaled by volume/256, so a volume is exact and holds from the next rendered frame on
-// (after a short ramp that keeps a change from clicking).
+// Volume group g (0-3) is the module's channels k (1-based) with (k - 1) mod 4 = g. Each
+// rendered frame is the sum of the groups, each scaled by its volume/256, so a volume is exact and
+// holds from the next rendered frame on (after a short ramp that keeps a change from clicking).
+//
+// While the four volumes are alike (the programs only ever fade all four together) that sum is
+// the whole module scaled once, and one decoder plays it. The first time they differ, one decoder
+// per group, each with the other channels muted, takes over for good: they are brought to where
+// the whole module is by decoding its song from its start (a restarted song plays as a new one),
+// and from there they run in lockstep. Every decoder reads ChunkFrames at a time, ahead of the
+// buffers it is mixed into, so the volumes still apply from the next buffer on.
 class ModuleMixer {
 public:
     // Throws std::bad_alloc when memory runs out and openmpt::exception (or std::exception) when
@@ -33,24 +39,39 @@ public:
     void Render(float* out, std::size_t frames, const std::array<std::uint8_t, 4>& volumes);
 
     int Channels() const { return Channels_; }
-    int Groups() const { return static_cast<int>(Decoders_.size()); }
+    int Groups() const { return static_cast<int>(GroupDecoders_.size()); }
+    int DecodersPlaying() const { return Apart_ ? Groups() : 1; }
     std::uint64_t Restarts() const { return Restarts_; }  // how often the song came back to its start
 
     // Frames of the ramp from one volume to the next.
     static constexpr std::size_t RampFrames = 32;
-    static constexpr std::size_t ChunkFrames = 512;
+    static constexpr std::size_t ChunkFrames = 2048;
 
 private:
-    std::size_t ReadGroups(std::size_t frames);  // into scratch_, in lockstep; 0 at the song's end
+    std::size_t DecodeChunk();  // the playing decoders' next chunk; 0 at the song's end
+    void Restart();             // the playing decoders back to the song's first position
+    void SeparateGroups();      // the group decoders take over from the whole module
+    bool Alike(const std::array<float, 4>& gains) const;
 
     int Rate_;
     int Channels_ = 0;
-    std::vector<std::unique_ptr<openmpt::module_ext>> Decoders_;
-    std::vector<std::vector<float>> Scratch_;  // one chunk per group
-    std::array<float, 4> Gains_{};             // what the last frame was scaled by
+    std::unique_ptr<openmpt::module_ext> Whole_;
+    std::vector<std::unique_ptr<openmpt::module_ext>> GroupDecoders_;
+    std::vector<float> WholeChunk_;
+    std::vector<std::vector<float>> GroupChunks_;
+    std::size_t ChunkLength_ = 0;       // frames in the chunks
+    std::size_t ChunkPosition_ = 0;     // of those, the ones mixed already
+    std::uint64_t ChunksIntoSong_ = 0;  // chunks read since the song (re)started
+    bool Apart_ = false;
+    std::array<float, 4> Gains_{};  // what the last frame was scaled by
     bool Started_ = false;
     std::uint64_t Restarts_ = 0;
 };
+
+// Frames the audio thread renders at a time (the host device's buffer, and the silent sink's):
+// 102.4 ms at the program's 10000 samples per second. Each buffer is a wake-up of the audio
+// thread, which costs more than mixing it; a volume change is heard from the next one.
+constexpr std::size_t DeviceBufferFrames = 1024;
 
 // The emulated output devices, by the device numbers of the device table.
 enum class OutputStage : std::uint8_t {

@@ -28,12 +28,15 @@ constexpr std::uint64_t InitialRandomState = 0x853c49e6748fea9bULL;
 
 std::uint64_t LastPresentedFrame = ~std::uint64_t{0};
 bool PresentPending = false;
+std::uint64_t PresentedScreen = 0;  // the fingerprint of the screen last presented
 std::uint32_t StartTimeOfDay = 0;
 std::uint64_t FallbackClock = 0;  // the clock while no backend is installed
 // Idle detection for keyboard polling loops (see Delay).
 unsigned IdleWaits = 0;
 std::uint64_t IdleScreenSum = 0;
 std::uint64_t RandomState = InitialRandomState;
+
+std::uint64_t ScreenSum();  // below
 
 }  // namespace
 
@@ -89,7 +92,19 @@ void Present(bool force)
     }
     LastPresentedFrame = frame;
     PresentPending = false;
+    PresentedScreen = ScreenSum();
     b->Present();
+}
+
+void PresentLastFrame()
+{
+    if (!CurrentBackend()) return;
+    if (ScreenSum() != PresentedScreen || LastPresentedFrame == ~std::uint64_t{0}) {
+        // Written since the last frame went out: the display shows it from its next retrace on.
+        WaitUntilTime(FrameStart(FrameOf(Now()) + 1), false);
+        Present(true);
+    }
+    WaitUntilTime(FrameStart(LastPresentedFrame + 1), false);
 }
 
 void ForgetPresentedFrame() { LastPresentedFrame = ~std::uint64_t{0}; }
@@ -131,6 +146,7 @@ void ResetClock()
 {
     LastPresentedFrame = ~std::uint64_t{0};
     PresentPending = false;
+    PresentedScreen = 0;
     StartTimeOfDay = 0;
     FallbackClock = 0;
     IdleWaits = 0;
@@ -144,7 +160,8 @@ void ResetClock()
 
 namespace {
 
-// A cheap fingerprint of what the display shows, to tell an idle polling loop from an animation.
+// A cheap fingerprint of what the display shows, to tell an idle polling loop from an animation
+// and a screen written since it was last presented.
 std::uint64_t ScreenSum()
 {
     const std::uint8_t* cells = VisibleScreen();

@@ -31,6 +31,10 @@ void Wait(std::uint64_t deadline, bool wakeOnKey);
 // held back is shown by the next wait that reaches the following frame.
 void Present(bool force);
 
+// The program ends: a screen written since the last frame went out is shown at the next frame,
+// and the last frame stays up until the frame after it begins, as it would on the display.
+void PresentLastFrame();
+
 // The next Present shows the screen whatever the frame (the program has just started).
 void ForgetPresentedFrame();
 

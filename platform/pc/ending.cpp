@@ -45,7 +45,12 @@ bool BeginEnding() { return !Ending.exchange(true); }
 
 [[noreturn]] void Finish(ShutdownReason reason, int exitCode)
 {
-    machine::Present(true);
+    // A program's own end leaves its last frame up for a whole frame; a run-time error or a
+    // signal goes at once.
+    if (reason == ShutdownReason::Normal)
+        machine::PresentLastFrame();
+    else
+        machine::Present(true);
     if (Backend* b = CurrentBackend()) b->Shutdown(reason, exitCode);
     CurrentRunControl().EndRun(reason, exitCode);
     std::abort();  // a run control's ending does not return

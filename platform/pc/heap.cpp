@@ -3,6 +3,7 @@
 #include "platform/pc/heap.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,7 +11,22 @@
 
 namespace {
 
+// In use and live: the blocks allocated and charged; the counted blocks come on top.
 std::size_t HeapLimit = 0, HeapInUse = 0, HeapLive = 0;
+CountedBlocks Counted;
+std::size_t CountedBytes = 0;  // the size of a counted block (0 until one is asked for)
+
+std::size_t InUse() { return HeapInUse + Counted.Blocks * CountedBytes; }
+
+// Every change of the other blocks or of the limit moves what the counted ones may reach.
+void UpdateCountedFit()
+{
+    if (HeapLimit == 0 || CountedBytes == 0) {
+        Counted.Fit = SIZE_MAX;
+    } else {
+        Counted.Fit = HeapInUse > HeapLimit ? 0 : (HeapLimit - HeapInUse) / CountedBytes;
+    }
+}
 
 // Every live block is linked behind a small header, so that a reset gives back what a program
 // still held at its end (as DOS does when a program ends).
@@ -48,7 +64,7 @@ std::size_t SizeClassOf(std::size_t bytes)
 // allocating, so the stop reads the same whichever way the block was counted.
 void CheckHeapRoom(std::size_t bytes)
 {
-    if (HeapLimit != 0 && (bytes > HeapLimit || HeapInUse > HeapLimit - bytes)) RunError(203);
+    if (HeapLimit != 0 && (bytes > HeapLimit || InUse() > HeapLimit - bytes)) RunError(203);
 }
 
 }  // namespace
@@ -73,6 +89,7 @@ void* HeapAllocate(std::size_t bytes)
     LiveBlocks = header;
     HeapInUse += bytes;
     ++HeapLive;
+    UpdateCountedFit();
     return header + 1;
 }
 
@@ -93,6 +110,7 @@ void HeapRelease(void* block, std::size_t bytes)
     }
     HeapInUse -= std::min(bytes, HeapInUse);
     if (HeapLive) --HeapLive;
+    UpdateCountedFit();
 }
 
 void HeapCharge(std::size_t bytes)
@@ -100,6 +118,7 @@ void HeapCharge(std::size_t bytes)
     CheckHeapRoom(bytes);
     HeapInUse += bytes;
     ++HeapLive;
+    UpdateCountedFit();
 }
 
 void HeapDischarge(std::size_t bytes, std::size_t count)
@@ -109,6 +128,17 @@ void HeapDischarge(std::size_t bytes, std::size_t count)
     if (__builtin_mul_overflow(count, bytes, &total) || total > HeapInUse) total = HeapInUse;
     HeapInUse -= total;
     HeapLive -= std::min(count, HeapLive);
+    UpdateCountedFit();
+}
+
+CountedBlocks& HeapCountedBlocks(std::size_t bytes)
+{
+    if (CountedBytes != bytes) {
+        assert(Counted.Blocks == 0 && "one size of counted blocks at a time");
+        CountedBytes = bytes;
+        UpdateCountedFit();
+    }
+    return Counted;
 }
 
 namespace machine {
@@ -128,12 +158,18 @@ void ResetHeap()
         }
     }
     HeapLimit = HeapInUse = HeapLive = 0;
+    Counted.Blocks = 0;
+    UpdateCountedFit();
 }
 
 }  // namespace machine
 
-void SetHeapLimit(std::size_t bytes) { HeapLimit = bytes; }
+void SetHeapLimit(std::size_t bytes)
+{
+    HeapLimit = bytes;
+    UpdateCountedFit();
+}
 
-std::size_t HeapLiveAllocations() { return HeapLive; }
+std::size_t HeapLiveAllocations() { return HeapLive + Counted.Blocks; }
 
-std::size_t HeapBytesInUse() { return HeapInUse; }
+std::size_t HeapBytesInUse() { return InUse(); }

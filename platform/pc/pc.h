@@ -229,6 +229,18 @@ void HeapRelease(void* block, std::size_t bytes);
 void HeapCharge(std::size_t bytes);
 void HeapDischarge(std::size_t bytes, std::size_t count);
 
+// The same for blocks that come and go by the million (a parameter character each), counted by
+// their holder with an increment instead of a call: the heap counts Blocks in its limit, bytes in
+// use and live blocks, and keeps Fit at how many of them the limit holds (SIZE_MAX without one).
+// A holder whose Blocks are at Fit calls HeapCharge for the next one instead, which stops the
+// program with 203 just as a HeapAllocate would.
+struct CountedBlocks {
+    std::size_t Blocks = 0;
+    std::size_t Fit = 0;
+};
+// The heap's one count of blocks of this size (the first call sets the size).
+CountedBlocks& HeapCountedBlocks(std::size_t bytes);
+
 template <class T, class... Args>
 T* HeapNew(Args&&... args)
 {

@@ -27,8 +27,18 @@ bool Blinking = true;
 
 // The status register as the program has read it.
 bool StatusBit3Seen = true;  // the clock starts inside a retrace
-std::uint64_t ClearRunStart = 0;
 std::uint64_t LastPortRead = 0;
+// On a real clock: the frame whose retrace a program polling the register waits for (0: none).
+std::uint64_t AwaitedRetraceFrame = 0;
+// Off between DisableInterrupts and EnableInterrupts: a program timing itself on the register
+// with interrupts off is never put to sleep.
+bool InterruptsOn = true;
+
+// A program polling for the retrace on a real clock sleeps until this long before it begins, then
+// polls the rest; a wake that comes later still sees the retrace (see InPort).
+constexpr std::uint64_t RetraceWakeLead = 50;
+// Two reads of the register this close together are one polling loop.
+constexpr std::uint64_t PollingGap = 100;
 
 bool Monochrome() { return DisplayAdapter == Adapter::Monochrome; }
 
@@ -178,8 +188,9 @@ void MoveCursor(int column, int row)
 void ResetVideo(Adapter adapter)
 {
     StatusBit3Seen = true;
-    ClearRunStart = 0;
     LastPortRead = 0;
+    AwaitedRetraceFrame = 0;
+    InterruptsOn = true;
     SetAdapter(adapter);
 }
 
@@ -278,8 +289,14 @@ std::uint8_t InPort(std::uint16_t port)
     bool virtualClock = machine::Busy(1);
     std::uint64_t now = machine::Now();
     std::uint8_t value = machine::RasterStatus(now);
-    bool retrace = value & 0x08;
-    if (retrace) {
+    if (!virtualClock && AwaitedRetraceFrame != 0 && machine::FrameOf(now) >= AwaitedRetraceFrame && !(value & 0x08)) {
+        // The retrace that the program was polling for has begun and ended since its last read (the
+        // host woke it late, or ran something else): it sees it now, so no frame is lost. The
+        // retrace lasts two lines, some 64 us, less than a late wake can take.
+        value = 0x08 | 0x01;
+    }
+    if (value & 0x08) {
+        AwaitedRetraceFrame = 0;
         if (!StatusBit3Seen) {
             // The program has seen a retrace begin: a frame wait.
             StatusBit3Seen = true;
@@ -288,23 +305,24 @@ std::uint8_t InPort(std::uint16_t port)
         }
         return value;
     }
-    if (StatusBit3Seen || now - LastPortRead > 100) ClearRunStart = now;
+    bool polling = !StatusBit3Seen && now - LastPortRead <= PollingGap;
     StatusBit3Seen = false;
     LastPortRead = now;
-    if (!virtualClock && now - ClearRunStart > 1000) {
-        // Polling for the retrace on a real clock: sleep until shortly before it rather than
-        // spin through the frame, then poll the last stretch.
-        std::uint64_t next = machine::FrameStart(machine::FrameOf(now) + 1);
-        if (next > now + 400) {
-            machine::WaitUntilTime(next - 300, false);
+    if (!virtualClock && polling && InterruptsOn) {
+        // Polling for the retrace on a real clock: sleep until shortly before it rather than spin
+        // through the frame, then poll the last stretch.
+        AwaitedRetraceFrame = machine::FrameOf(now) + 1;
+        std::uint64_t next = machine::FrameStart(AwaitedRetraceFrame);
+        if (next > now + RetraceWakeLead) {
+            machine::WaitUntilTime(next - RetraceWakeLead, false);
             LastPortRead = machine::Now();
         }
     }
     return value;
 }
 
-void DisableInterrupts() {}
-void EnableInterrupts() {}
+void DisableInterrupts() { InterruptsOn = false; }
+void EnableInterrupts() { InterruptsOn = true; }
 
 void WaitVerticalRetrace()
 {

@@ -5,6 +5,7 @@
 
 #include "appgen/screens.h"
 #include "appgen_support.h"
+#include "platform/display/frame_clock.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ Closing RunClosing(const std::vector<ScriptedKey>& keys)
 
 double Ms(std::uint64_t microseconds) { return static_cast<double>(microseconds) / 1000; }
 
+// The program ends at about programEnd (within 2 ms), having just switched the mode; the run ends
+// once that last screen has been shown for a whole frame: at the start of the second frame after.
+void ExpectRunEndsAfter(const HeadlessResult& result, double programEnd)
+{
+    auto heldUntil = [](double ms) {
+        return Ms(display::FrameStart(display::FrameAt(static_cast<std::uint64_t>(ms * 1000)) + 2));
+    };
+    EXPECT_GE(Ms(result.EndTimeMicroseconds), heldUntil(programEnd - 2.0));
+    EXPECT_LE(Ms(result.EndTimeMicroseconds), heldUntil(programEnd + 2.0));
+}
+
 TEST_F(AppgenClosingSequence, HintBlinksUntilAKeyThenTheCreditSlides)
 {
     // The closing art starts at about 2.52 s; the key comes 50 ms into the third step of the
@@ -60,7 +72,7 @@ TEST_F(AppgenClosingSequence, HintBlinksUntilAKeyThenTheCreditSlides)
     expected.push_back(0);
     EXPECT_EQ(c.HintColours, expected);
     // From 2.52 s: 27 blink steps of 100 ms, 21 slide steps of 50 ms, 2 s of waiting.
-    EXPECT_NEAR(Ms(c.Result.EndTimeMicroseconds), 2520.0 + 2700.0 + 1050.0 + 2000.0, 2.0);
+    ExpectRunEndsAfter(c.Result, 2520.0 + 2700.0 + 1050.0 + 2000.0);
     // The key was detected, never read: it is still queued.
     EXPECT_EQ(c.Result.KeysRead, 2u);
 }
@@ -72,7 +84,7 @@ TEST_F(AppgenClosingSequence, KeyAlreadyWaitingSkipsTheBlink)
     ASSERT_TRUE(c.Result.Ended) << c.Result.FailureMessage;
     // Written once, in black.
     EXPECT_EQ(c.HintColours, std::vector<int>{0});
-    EXPECT_NEAR(Ms(c.Result.EndTimeMicroseconds), 2520.0 + 1050.0 + 2000.0, 2.0);
+    ExpectRunEndsAfter(c.Result, 2520.0 + 1050.0 + 2000.0);
     EXPECT_EQ(c.Result.KeysRead, 2u);
 }
 

@@ -2,6 +2,7 @@
 // the devices' output stages.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 #include <algorithm>
 #include <set>
@@ -116,6 +117,104 @@ TEST(MusicMixer, VolumeChangeTakesEffectWithinOneBuffer)
     mixer.Render(back.data(), Buffer, Full);
     twin.Render(reference.data(), Buffer, Full);
     for (std::size_t i = ModuleMixer::RampFrames; i < Buffer; ++i) ASSERT_EQ(back[i], reference[i]) << i;
+}
+
+// The full mix the mixer must give, frame for frame: one decoder per volume group, the other
+// channels muted, all in lockstep, each frame the sum of the groups scaled by volume/256, with the
+// same ramp from one buffer's volumes to the next.
+class FourGroupMix {
+public:
+    explicit FourGroupMix(const std::vector<std::uint8_t>& bytes)
+    {
+        for (int g = 0; g < 4; ++g) {
+            Decoders.push_back(std::make_unique<openmpt::module_ext>(bytes, Quiet));
+            Decoders.back()->set_repeat_count(0);
+            auto* interactive =
+                static_cast<openmpt::ext::interactive*>(Decoders.back()->get_interface(openmpt::ext::interactive_id));
+            for (int k = 0; k < 4; ++k) interactive->set_channel_mute_status(k, k != g);
+        }
+    }
+    void Render(float* out, std::size_t frames, const std::array<std::uint8_t, 4>& volumes)
+    {
+        std::array<float, 4> target{};
+        for (std::size_t g = 0; g < 4; ++g) target[g] = volumes[g] / 256.0f;
+        if (!Started) Gains = target, Started = true;
+        std::vector<std::vector<float>> groups(4, std::vector<float>(frames));
+        std::size_t got = frames;
+        for (std::size_t g = 0; g < 4; ++g) got = std::min(got, Decoders[g]->read(Rate, frames, groups[g].data()));
+        if (got < frames) {  // the song's end: it goes on from its first position
+            for (std::size_t g = 0; g < 4; ++g) {
+                Decoders[g]->read(Rate, 1, groups[g].data() + got);  // the read that finds the end
+                Decoders[g]->set_position_order_row(0, 0);
+                Decoders[g]->read(Rate, frames - got, groups[g].data() + got);
+            }
+        }
+        for (std::size_t i = 0; i < frames; ++i) {
+            float sum = 0;
+            for (std::size_t g = 0; g < 4; ++g) {
+                float gain = target[g];
+                if (i < ModuleMixer::RampFrames && Gains[g] != target[g])
+                    gain = Gains[g] + (target[g] - Gains[g]) * float(i + 1) / ModuleMixer::RampFrames;
+                sum += groups[g][i] * gain;
+            }
+            out[i] = sum;
+        }
+        Gains = target;
+    }
+
+private:
+    std::ostringstream Quiet;
+    std::vector<std::unique_ptr<openmpt::module_ext>> Decoders;
+    std::array<float, 4> Gains{};
+    bool Started = false;
+};
+
+// The mixer against that full mix, one device buffer at a time: a fade of all four volumes (what
+// the program does, played by one decoder), and volumes that part (the groups take over at the
+// same frame, also once the song has come back to its start) and come together again.
+TEST(MusicMixer, MatchesTheFullMixOfFourGroups)
+{
+    auto bytes = TuneBytes();
+    constexpr std::size_t Buffer = minimod::DeviceBufferFrames;
+    struct Step {
+        std::size_t Buffers;
+        std::array<std::uint8_t, 4> Volumes;
+        int Fade;  // volume change per buffer, all four alike
+    };
+    struct Case {
+        const char* Name;
+        std::vector<Step> Steps;
+        int DecodersAtEnd;
+    };
+    const std::size_t Second = Rate / Buffer;
+    const Case cases[] = {
+        {"fade", {{2 * Second, Full, 0}, {15, Full, -17}, {Second, {0, 0, 0, 0}, 0}}, 1},
+        {"parting", {{30 * Second, Full, 0}, {3 * Second, {255, 0, 128, 64}, 0}, {Second, {100, 100, 100, 100}, 0}}, 4},
+        {"parting after the song came back", {{140 * Second, Full, 0}, {2 * Second, {0, 255, 255, 3}, 0}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ModuleMixer mixer(bytes, Rate);
+        FourGroupMix reference(bytes);
+        std::vector<float> got(Buffer), expected(Buffer);
+        double worst = 0, peak = 0;
+        for (const Step& step : c.Steps) {
+            std::array<std::uint8_t, 4> volumes = step.Volumes;
+            for (std::size_t b = 0; b < step.Buffers; ++b) {
+                mixer.Render(got.data(), Buffer, volumes);
+                reference.Render(expected.data(), Buffer, volumes);
+                for (std::size_t i = 0; i < Buffer; ++i) {
+                    worst = std::max(worst, double(std::fabs(got[i] - expected[i])));
+                    peak = std::max(peak, double(std::fabs(expected[i])));
+                }
+                for (auto& v : volumes) v = static_cast<std::uint8_t>(std::clamp(v + step.Fade, 0, 255));
+            }
+        }
+        EXPECT_GT(peak, 0.1);
+        // libopenmpt's own rounding: it renders a song a little differently in reads of other sizes.
+        EXPECT_LT(worst, 1e-5) << worst;
+        EXPECT_EQ(mixer.DecodersPlaying(), c.DecodersAtEnd);
+    }
 }
 
 // Channel k of a wider module takes the volume of channel ((k - 1) mod 4) + 1.

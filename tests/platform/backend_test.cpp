@@ -12,7 +12,8 @@
 
 namespace {
 
-// A clock that moves one microsecond whenever it is read, as a fast CPU would see it.
+// A clock that moves one microsecond whenever it is read, as a fast CPU would see it. A wait
+// ends LateWake microseconds after its deadline, as a busy host wakes a sleeping program.
 class RealClockBackend : public Backend {
 public:
     const char* Name() const override { return "test"; }
@@ -21,6 +22,7 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         Waits.push_back(deadline);
+        if (deadline > Clock) Sleeps.push_back(deadline);
         LastWaitWakesOnKey = wakeOnKey;
         if (wakeOnKey && deadline == ~std::uint64_t{0}) {
             const std::uint8_t key = 'k';
@@ -28,14 +30,16 @@ public:
             Clock += 5000;
             return;
         }
-        if (deadline > Clock) Clock = deadline;
+        if (deadline > Clock) Clock = deadline + LateWake;
     }
     void PollInput() override { ++Polls; }
     void Present() override { PresentedAt.push_back(Clock); }
     void Shutdown(ShutdownReason, int) override {}
 
     std::uint64_t Clock = 0;
+    std::uint64_t LateWake = 0;
     std::vector<std::uint64_t> Waits;
+    std::vector<std::uint64_t> Sleeps;  // the waits that slept: their deadlines
     std::vector<std::uint64_t> PresentedAt;
     int Polls = 0;
     bool LastWaitWakesOnKey = false;
@@ -54,23 +58,64 @@ protected:
     RealClockBackend* Fake = nullptr;
 };
 
+// The viewer's frame wait: while the retrace bit is set, then while it is clear. Gives up after
+// some seconds of the fake clock, so a retrace never seen fails the test instead of hanging it.
+int WaitRetrace()
+{
+    constexpr int GiveUp = 5'000'000;
+    int reads = 0;
+    while ((InPort(0x3DA) & 8) && reads < GiveUp) ++reads;
+    while (!(InPort(0x3DA) & 8) && reads < GiveUp) ++reads;
+    return reads;
+}
+
 TEST_F(PlatformRealClock, RetracePollingSleepsThroughMostOfTheFrame)
 {
     int reads = 0;
     for (int frame = 0; frame < 10; ++frame) {
-        while (InPort(0x3DA) & 8) ++reads;
-        while (!(InPort(0x3DA) & 8)) ++reads;
+        reads += WaitRetrace();
         // Returned inside the retrace that has just begun.
         std::uint64_t now = ClockMicroseconds();
         std::uint64_t start = static_cast<std::uint64_t>(FrameNumber()) * 1'000'000'000 / 70087;
         EXPECT_LT(now - start, 64u) << frame;
     }
     EXPECT_EQ(FrameNumber(), 10u);
-    // Spinning would take some 14000 reads a frame; the machine polls about the first
-    // millisecond of a wait and the last 300 microseconds before the retrace.
-    EXPECT_LT(reads, 10 * 2000);
-    EXPECT_GE(Fake->Waits.size(), 10u);
+    // Spinning would take some 14000 reads a frame; the machine sleeps from the second read of a
+    // wait to shortly before the retrace, and the program polls only that last stretch and the
+    // rest of the retrace it returned in (two lines, 64 us).
+    EXPECT_LT(reads, 10 * 200);
+    EXPECT_EQ(Fake->Sleeps.size(), 10u);
     EXPECT_EQ(Fake->PresentedAt.size(), 10u);  // one present per retrace seen
+}
+
+// However late the host wakes the program (the retrace itself lasts only some 64 us), every
+// wait ends in the next frame, with one present each: no frame is lost, none is shown twice.
+TEST_F(PlatformRealClock, ALateWakeStillSeesTheRetrace)
+{
+    for (std::uint64_t late : {0, 30, 100, 1000, 5000}) {
+        SCOPED_TRACE(late);
+        Fake->LateWake = late;
+        Fake->PresentedAt.clear();
+        std::uint64_t frame = FrameNumber();
+        for (int i = 1; i <= 20; ++i) {
+            WaitRetrace();
+            ASSERT_EQ(FrameNumber(), frame + static_cast<std::uint64_t>(i));
+        }
+        EXPECT_EQ(Fake->PresentedAt.size(), 20u);
+    }
+}
+
+// A program that times itself on the status register with interrupts off (the CGA's snow-free
+// writes) is never put to sleep: it polls as it would on the hardware.
+TEST_F(PlatformRealClock, NoSleepWhileInterruptsAreOff)
+{
+    DisableInterrupts();
+    int reads = WaitRetrace();
+    EnableInterrupts();
+    EXPECT_TRUE(Fake->Sleeps.empty());
+    EXPECT_GT(reads, 1000);
+    WaitRetrace();
+    EXPECT_EQ(Fake->Sleeps.size(), 1u);
 }
 
 TEST_F(PlatformRealClock, PresentsAtMostOncePerFrame)

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/display/frame_clock.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/testing.h"
 #include "platform/pc/ending_report.h"
@@ -76,6 +77,36 @@ TEST(ViewerRun, AnEmptyDirectorySlidesTheListInAndOutWithoutReadingKeys)
     EXPECT_TRUE(listShown);
     // Two transitions: 50 to 160 frames.
     EXPECT_GE(run.Result.Frames.size(), 50u);
+}
+
+// Every frame of the slide back to the user's screen is shown for one display frame, the last
+// one too: the program leaves the screen only when that frame has been up a whole frame.
+TEST(ViewerRun, TheQuitSlideShowsEachFrameForAWholeFrame)
+{
+    ScratchDirectory directory;
+    directory.Write("ONE.NFO", "");
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        ViewerRunOutcome run = RunViewerWith("\e", {}, [&] { SeedRandom(seed); });
+        ExpectCleanEnd(run);
+        // The quit slide: the frames presented after the list was last whole on the screen.
+        const std::vector<RecordedFrame>& frames = run.Result.Frames;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].KeysRead == 1 &&
+                std::equal(frames[i].Screen.begin(), frames[i].Screen.begin() + 4000, ListScreen.Bytes.begin()))
+                first = i + 1;
+        ASSERT_GT(first, 0u);
+        const std::size_t steps = frames.size() - first;
+        ASSERT_TRUE(steps == 25 || steps == 80) << steps;
+        for (std::size_t i = first; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].DisplayFrame, frames[first].DisplayFrame + (i - first)) << "step " << i - first + 1;
+        const std::vector<std::uint8_t> user = UserScreen();
+        EXPECT_TRUE(std::equal(user.begin(), user.end(), frames.back().Screen.begin()));
+        // Up from the start of its frame to the start of the next.
+        EXPECT_EQ(frames.back().TimeMicroseconds, display::FrameStart(frames.back().DisplayFrame));
+        EXPECT_EQ(run.Result.EndTimeMicroseconds, display::FrameStart(frames.back().DisplayFrame + 1));
+    }
 }
 
 TEST(ViewerRun, BrowsingMovesTheHighlightAndEscRestoresTheUsersScreen)
