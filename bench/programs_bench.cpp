@@ -336,7 +336,8 @@ struct Throughput {
 
 // The viewer in tmux shows the file (the only one of its folder) with pausing off: from Enter to
 // the pause marker that ends it on the bottom row. Each round also lets libvterm parse the same
-// bytes, so both see the machine as it is at the time; the best of five rounds each.
+// bytes, so both see the machine as it is at the time, and both start from idle as the viewer
+// does when a key comes; the best of seven rounds each.
 Throughput MeasureThroughput(const fs::path& directory, const std::string& bytes)
 {
     Tmux tmux("cd '" + directory.string() + "' && ZOLTA_BACKEND=terminal exec '" ZOLTAVU_BINARY "'");
@@ -344,7 +345,7 @@ Throughput MeasureThroughput(const fs::path& directory, const std::string& bytes
     tmux.Command("send-keys -t bench F3");
     tmux.Settle(200ms);
     Throughput best;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 7; ++round) {
         auto start = Clock::now();
         tmux.Command("send-keys -t bench Enter");
         std::string shown;
@@ -359,8 +360,9 @@ Throughput MeasureThroughput(const fs::path& directory, const std::string& bytes
         if (!ended) return {NAN, NAN};
         best.Viewer = std::min(best.Viewer, MillisecondsSince(start));
         tmux.Command("send-keys -t bench Space");  // leaves the file; the list slides back
-        best.Libvterm = std::min(best.Libvterm, LibvtermMilliseconds(bytes));
         tmux.Settle(400ms);
+        best.Libvterm = std::min(best.Libvterm, LibvtermMilliseconds(bytes));
+        std::this_thread::sleep_for(400ms);
     }
     return best;
 }

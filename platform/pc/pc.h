@@ -143,7 +143,8 @@ std::uint8_t PeekMemory(std::uint16_t segment, std::uint16_t offset);
 // Input port: 3DAh (3BAh on the monochrome adapter) is the input status register, bit 0 display
 // disabled or horizontal retrace, bit 3 vertical retrace, following a 70.087 Hz frame clock.
 // A read that finds bit 3 set after a read that found it clear is a frame wait (the screen is
-// presented there). On the headless backend every read advances virtual time by one microsecond.
+// presented there). On the headless backend every read advances virtual time by one microsecond;
+// on a real clock a program polling for bit 3 sleeps until shortly before the retrace.
 std::uint8_t InPort(std::uint16_t port);
 
 // Output port: the mode control register 3D8h of the colour adapter and 3B8h of the monochrome
@@ -154,7 +155,8 @@ void OutPort(std::uint16_t port, std::uint8_t value);
 // or selects one of the eight bright backgrounds (false: iCE colours).
 bool BlinkEnabled();
 
-// Kept for code that stores a cell between retraces with interrupts off; nothing to do here.
+// For code that stores a cell between retraces with interrupts off: while they are off, polling
+// the status register never sleeps, so the program times itself on it as on the hardware.
 void DisableInterrupts();
 void EnableInterrupts();
 

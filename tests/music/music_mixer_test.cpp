@@ -127,10 +127,10 @@ public:
     explicit FourGroupMix(const std::vector<std::uint8_t>& bytes)
     {
         for (int g = 0; g < 4; ++g) {
-            Decoders.push_back(std::make_unique<openmpt::module_ext>(bytes, Quiet));
-            Decoders.back()->set_repeat_count(0);
+            Decoders_.push_back(std::make_unique<openmpt::module_ext>(bytes, Quiet_));
+            Decoders_.back()->set_repeat_count(0);
             auto* interactive =
-                static_cast<openmpt::ext::interactive*>(Decoders.back()->get_interface(openmpt::ext::interactive_id));
+                static_cast<openmpt::ext::interactive*>(Decoders_.back()->get_interface(openmpt::ext::interactive_id));
             for (int k = 0; k < 4; ++k) interactive->set_channel_mute_status(k, k != g);
         }
     }
@@ -138,35 +138,35 @@ public:
     {
         std::array<float, 4> target{};
         for (std::size_t g = 0; g < 4; ++g) target[g] = volumes[g] / 256.0f;
-        if (!Started) Gains = target, Started = true;
+        if (!Started_) Gains_ = target, Started_ = true;
         std::vector<std::vector<float>> groups(4, std::vector<float>(frames));
         std::size_t got = frames;
-        for (std::size_t g = 0; g < 4; ++g) got = std::min(got, Decoders[g]->read(Rate, frames, groups[g].data()));
+        for (std::size_t g = 0; g < 4; ++g) got = std::min(got, Decoders_[g]->read(Rate, frames, groups[g].data()));
         if (got < frames) {  // the song's end: it goes on from its first position
             for (std::size_t g = 0; g < 4; ++g) {
-                Decoders[g]->read(Rate, 1, groups[g].data() + got);  // the read that finds the end
-                Decoders[g]->set_position_order_row(0, 0);
-                Decoders[g]->read(Rate, frames - got, groups[g].data() + got);
+                Decoders_[g]->read(Rate, 1, groups[g].data() + got);  // the read that finds the end
+                Decoders_[g]->set_position_order_row(0, 0);
+                Decoders_[g]->read(Rate, frames - got, groups[g].data() + got);
             }
         }
         for (std::size_t i = 0; i < frames; ++i) {
             float sum = 0;
             for (std::size_t g = 0; g < 4; ++g) {
                 float gain = target[g];
-                if (i < ModuleMixer::RampFrames && Gains[g] != target[g])
-                    gain = Gains[g] + (target[g] - Gains[g]) * float(i + 1) / ModuleMixer::RampFrames;
+                if (i < ModuleMixer::RampFrames && Gains_[g] != target[g])
+                    gain = Gains_[g] + (target[g] - Gains_[g]) * float(i + 1) / ModuleMixer::RampFrames;
                 sum += groups[g][i] * gain;
             }
             out[i] = sum;
         }
-        Gains = target;
+        Gains_ = target;
     }
 
 private:
-    std::ostringstream Quiet;
-    std::vector<std::unique_ptr<openmpt::module_ext>> Decoders;
-    std::array<float, 4> Gains{};
-    bool Started = false;
+    std::ostringstream Quiet_;
+    std::vector<std::unique_ptr<openmpt::module_ext>> Decoders_;
+    std::array<float, 4> Gains_{};
+    bool Started_ = false;
 };
 
 // The mixer against that full mix, one device buffer at a time: a fade of all four volumes (what
@@ -185,12 +185,16 @@ TEST(MusicMixer, MatchesTheFullMixOfFourGroups)
         const char* Name;
         std::vector<Step> Steps;
         int DecodersAtEnd;
+        std::uint64_t Restarts;
     };
-    const std::size_t Second = Rate / Buffer;
+    auto seconds = [](std::size_t s) { return (s * Rate + Buffer - 1) / Buffer; };  // in buffers
     const Case cases[] = {
-        {"fade", {{2 * Second, Full, 0}, {15, Full, -17}, {Second, {0, 0, 0, 0}, 0}}, 1},
-        {"parting", {{30 * Second, Full, 0}, {3 * Second, {255, 0, 128, 64}, 0}, {Second, {100, 100, 100, 100}, 0}}, 4},
-        {"parting after the song came back", {{140 * Second, Full, 0}, {2 * Second, {0, 255, 255, 3}, 0}}, 4},
+        {"fade", {{seconds(2), Full, 0}, {15, Full, -17}, {seconds(1), {0, 0, 0, 0}, 0}}, 1, 0},
+        {"parting",
+         {{seconds(30), Full, 0}, {seconds(3), {255, 0, 128, 64}, 0}, {seconds(1), {100, 100, 100, 100}, 0}},
+         4,
+         0},
+        {"parting after the song came back", {{seconds(140), Full, 0}, {seconds(2), {0, 255, 255, 3}, 0}}, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -214,6 +218,7 @@ TEST(MusicMixer, MatchesTheFullMixOfFourGroups)
         // libopenmpt's own rounding: it renders a song a little differently in reads of other sizes.
         EXPECT_LT(worst, 1e-5) << worst;
         EXPECT_EQ(mixer.DecodersPlaying(), c.DecodersAtEnd);
+        EXPECT_EQ(mixer.Restarts(), c.Restarts);
     }
 }
 
