@@ -331,7 +331,7 @@ void PlayModule(std::uint16_t& status, std::uint16_t device, std::uint16_t rate,
             status = PlayNotAModule;
             return;
         }
-        playback->Mono.resize(ModuleMixer::ChunkFrames);
+        playback->Mono.resize(minimod::DeviceBufferFrames);
         playback->Stage = device == SpeakerDevice ? OutputStage::Speaker : OutputStage::Dac8;
 
         const DeviceEntry* entry = nullptr;

@@ -45,7 +45,7 @@ public:
 
     // Frames of the ramp from one volume to the next.
     static constexpr std::size_t RampFrames = 32;
-    static constexpr std::size_t ChunkFrames = 2048;
+    static constexpr std::size_t ChunkFrames = 8192;
 
 private:
     std::size_t DecodeChunk();  // the playing decoders' next chunk; 0 at the song's end
