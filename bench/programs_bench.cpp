@@ -171,11 +171,10 @@ double StartUpMilliseconds(const fs::path& directory, const std::vector<std::str
     return elapsed;
 }
 
-// The start-up figures are taken with the folder as the viewer's argument (its catalogue of
-// real-world art); until the viewer takes arguments, with the pack's catalogue of the current
-// directory. Put the folder into StartUpArguments once it does.
-std::vector<std::string> StartUpArguments(const fs::path& /*folder*/) { return {}; }
-constexpr const char* StartUpRule = "the pack's catalogue, no arguments";
+// The folder as the viewer's argument: its archive catalogue, read in one pass (without
+// arguments the pack's own catalogue keeps its algorithm).
+std::vector<std::string> StartUpArguments(const fs::path& folder) { return {folder.string()}; }
+constexpr const char* StartUpRule = "the folder as argument";
 
 void StartUpFigures()
 {
