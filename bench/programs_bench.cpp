@@ -34,6 +34,7 @@
 #include "bench/synthetic_art.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -528,52 +529,10 @@ void TerminalMemoryFigure()
     Figure("terminal backend peak RSS at the list", Format("%.1f MB", kilobytes / 1024.0), "8.8 MB (kept)");
 }
 
-// A private X display for the window backend: Xvfb picks a free one and tells its number.
-struct Xvfb {
-    pid_t Pid = -1;
-    std::string Display;
-    Xvfb()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        Pid = ::fork();
-        if (Pid == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        auto until = Clock::now() + 10s;
-        while (Clock::now() < until && number.find('\n') == std::string::npos) {
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char buffer[32];
-            ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            number.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        if (number.find('\n') != std::string::npos) Display = ":" + number.substr(0, number.find('\n'));
-    }
-    ~Xvfb()
-    {
-        if (Pid <= 0) return;
-        ::kill(Pid, SIGTERM);
-        ::waitpid(Pid, nullptr, 0);
-    }
-};
-
 void WindowMemoryFigure()
 {
-    Xvfb x;
-    if (x.Display.empty()) {
+    PrivateXvfb x;
+    if (x.Display().empty()) {
         Figure("window backend peak RSS at the list", "not measured (no Xvfb)", "< 35 MB");
         return;
     }
@@ -586,7 +545,7 @@ void WindowMemoryFigure()
         ::dup2(null, 1);
         ::dup2(null, 2);
         if (::chdir(scratch.Path().c_str()) != 0) _exit(126);
-        ::setenv("DISPLAY", x.Display.c_str(), 1);
+        ::setenv("DISPLAY", x.Display().c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("ZOLTA_BACKEND", "window", 1);
         ::execl(ZOLTAVU_BINARY, "zoltavu", static_cast<char*>(nullptr));

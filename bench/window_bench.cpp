@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -29,44 +30,6 @@ double ProcessCpuMicroseconds(pid_t pid)
     double ns = 0;
     if (in >> ns) return ns / 1000;
     return -1;
-}
-
-// Starts Xvfb on a free display; its number comes back through -displayfd.
-pid_t StartXvfb(std::string& display)
-{
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char buffer[32];
-        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        number.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    display = ":" + number.substr(0, number.find('\n'));
-    return pid;
 }
 
 // The demo program in the window on that display.
@@ -96,9 +59,10 @@ void Stop(pid_t pid)
 
 void WindowIdle(const std::string& demo, double seconds)
 {
-    std::string display;
-    pid_t xvfb = StartXvfb(display);
-    if (xvfb < 0) {
+    PrivateXvfb server;
+    const std::string& display = server.Display();
+    const pid_t xvfb = server.Pid();
+    if (display.empty()) {
         std::printf("window idle: no Xvfb (package xvfb), no figures\n");
         return;
     }
@@ -119,7 +83,6 @@ void WindowIdle(const std::string& demo, double seconds)
         }
         Stop(program);
     }
-    Stop(xvfb);
 }
 
 void TerminalIdle(const std::string& demo, double seconds)
