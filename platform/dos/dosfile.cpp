@@ -498,12 +498,11 @@ struct NameCache {
     ino_t Inode = 0;
     timespec Modified{};
     bool Valid = false;
-    std::vector<std::string> Hosts;
     std::vector<DirectoryName> Names;
 };
 NameCache LookupCache;
 
-// The host names (sorted) and DOS names of a directory; nullptr when it cannot be read.
+// The host names of a directory (in byte order) with their DOS names; nullptr when it cannot be read.
 const NameCache* DirectoryNames(const std::string& directory)
 {
     struct stat st {};
@@ -517,9 +516,9 @@ const NameCache* DirectoryNames(const std::string& directory)
     clock_gettime(CLOCK_REALTIME, &readingStart);
     int error = 0;
     cache.Valid = false;
-    cache.Hosts.clear();
-    if (!ReadDirectory(directory, cache.Hosts, error)) return nullptr;
-    cache.Names = DosNames(cache.Hosts);
+    std::vector<std::string> hosts;
+    if (!ReadDirectory(directory, hosts, error)) return nullptr;
+    cache.Names = DosNames(hosts);
     cache.Directory = directory;
     cache.Device = st.st_dev;
     cache.Inode = st.st_ino;
@@ -591,8 +590,8 @@ std::string HostPathForDosName(std::string_view name)
 
     const NameCache* names = DirectoryNames(directory.empty() ? "." : directory);
     if (!names) return path;
-    for (const std::string& host : names->Hosts)
-        if (SameIgnoringCase(host, file)) return directory + host;
+    for (const DirectoryName& entry : names->Names)
+        if (SameIgnoringCase(entry.Host, file)) return directory + entry.Host;
     if (file.find('~') != std::string::npos) {
         std::string wanted = UpperCase(file);
         for (const DirectoryName& entry : names->Names)
