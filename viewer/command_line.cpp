@@ -1,10 +1,9 @@
 #include "viewer/command_line.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -302,9 +301,8 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         case ColorOption: {
             const std::string value = optarg;
             constexpr std::pair<std::string_view, ColourChoice> Choices[] = {
-                {"auto", ColourChoice::Auto},     {"always", ColourChoice::Always},
-                {"never", ColourChoice::Never},   {"16", ColourChoice::Ansi16},
-                {"256", ColourChoice::Xterm256},  {"truecolor", ColourChoice::TrueColour},
+                {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never},
+                {"16", ColourChoice::Ansi16}, {"256", ColourChoice::Xterm256},  {"truecolor", ColourChoice::TrueColour},
             };
             auto found = std::find_if(std::begin(Choices), std::end(Choices),
                                       [&](const auto& choice) { return choice.first == value; });

@@ -1,11 +1,11 @@
 #include "viewer/file_art.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <span>
-
-#include <sys/stat.h>
 #include <cstring>
+#include <span>
 
 #include "ansi/art/art_canvas.h"
 #include "formats/art_format.h"
@@ -158,9 +158,10 @@ bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& a
         ansi::art::ArtOptions options;
         options.Pausing = false;
         options.Rows = settings.Rows;
-        if (art.Sauce.Present) options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(artLength, UINT32_MAX));
-        options.IceAtStart =
-            settings.Ice == IceMode::On || (settings.Ice == IceMode::AsTheFileSays && formats::AsksForIceColours(art.Sauce));
+        if (art.Sauce.Present)
+            options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(artLength, UINT32_MAX));
+        options.IceAtStart = settings.Ice == IceMode::On ||
+                             (settings.Ice == IceMode::AsTheFileSays && formats::AsksForIceColours(art.Sauce));
         options.FileMaySwitch = settings.Ice == IceMode::AsTheFileSays;
         ChooseReadingRules(options, file.Dos, art.Sauce, settings.Encoding);
         art.Image = ansi::art::ReadArtCanvas(file.Dos, options);

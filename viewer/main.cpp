@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
     const viewer::ViewerSettings& settings = commandLine.Settings;
     if (settings.Mode != viewer::RunMode::Browse) {
         StartPlatformWithoutDisplay();
-        const int exitCode = settings.Mode == viewer::RunMode::Render ? viewer::RenderFiles(settings)
-                                                                       : viewer::PrintFiles(settings);
+        const int exitCode =
+            settings.Mode == viewer::RunMode::Render ? viewer::RenderFiles(settings) : viewer::PrintFiles(settings);
         viewer::RemoveStandardInputFolder(settings);
         return exitCode;
     }

@@ -24,8 +24,8 @@ namespace viewer {
 namespace {
 
 // The VGA's 80x25 in 8-dot cells, for art that asks for them: the VGA's own 8-dot ROM font.
-constexpr render::TextModeLayout Vga8DotLayout = {8,          16,          "Px_IBM_VGA8.ttf", "Px IBM VGA8",
-                                                  "fonts-pc", "ZOLTA_FONT16", false};
+constexpr render::TextModeLayout Vga8DotLayout = {
+    8, 16, "Px_IBM_VGA8.ttf", "Px IBM VGA8", "fonts-pc", "ZOLTA_FONT16", false};
 
 // The ROM fonts this process has loaded, by their layout, with the error of one that failed.
 struct LoadedFont {
@@ -264,7 +264,8 @@ int RenderFiles(const ViewerSettings& settings)
         return 1;
     }
     if (files.empty()) {
-        std::fprintf(stderr, "%s: no art files in %s\n", programName.c_str(), display::EscapedText(settings.Folder).c_str());
+        std::fprintf(stderr, "%s: no art files in %s\n", programName.c_str(),
+                     display::EscapedText(settings.Folder).c_str());
         return 1;
     }
     std::string target = settings.RenderTarget;
@@ -289,8 +290,8 @@ int RenderFiles(const ViewerSettings& settings)
         tasks.push_back({file, folder ? target + name + ".png" : target});
     }
 
-    const int jobs = std::min<std::size_t>(settings.Jobs > 0 ? settings.Jobs : CoreCount(), tasks.size());
-    std::vector<Worker> workers(static_cast<std::size_t>(jobs));
+    const auto jobs = static_cast<std::size_t>(settings.Jobs > 0 ? settings.Jobs : CoreCount());
+    std::vector<Worker> workers(std::min(jobs, tasks.size()));
     for (std::size_t i = 0; i < tasks.size(); ++i) workers[i % workers.size()].Share.push_back(i);
     for (Worker& worker : workers) StartWorker(worker, tasks, settings);
 
@@ -341,8 +342,7 @@ int RenderFiles(const ViewerSettings& settings)
             ::close(worker.Reports);
             worker.Reports = -1;
             int exitStatus = 0;
-            while (::waitpid(worker.Process, &exitStatus, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(worker.Process, &exitStatus, 0) < 0 && errno == EINTR) {}
             if (worker.Done < worker.Share.size()) {
                 note(worker.Share[worker.Done], false, ExitText(exitStatus));
                 ++worker.Done;
@@ -352,7 +352,8 @@ int RenderFiles(const ViewerSettings& settings)
     }
     // Shares no worker could be started for.
     for (Worker& worker : workers)
-        for (; worker.Done < worker.Share.size(); ++worker.Done) note(worker.Share[worker.Done], false, "no process to read it");
+        for (; worker.Done < worker.Share.size(); ++worker.Done)
+            note(worker.Share[worker.Done], false, "no process to read it");
     if (progress) std::fputc('\n', stderr);
 
     int exitCode = 0;

@@ -490,7 +490,7 @@ void WriteTextCells(const ScreenRenderer& renderer, bool colours, const std::uin
         const TextAttribute attribute = blinkEnabled ? static_cast<TextAttribute>(p[1] & 0x7F) : p[1];
         return LookOf(p[0], attribute, false, true, blinkEnabled);
     };
-        // What a cell leaves on the page when it is dropped: nothing, if it is a blank in the
+    // What a cell leaves on the page when it is dropped: nothing, if it is a blank in the
     // default colours (or colours are not written at all).
     auto empty = [&](const std::uint8_t* p) {
         const CellLook shown = look(p);

@@ -43,7 +43,10 @@ TEST(Print, EachFileIsWrittenAsTextInTheColoursAsked)
          "\u2554\u2550\u263a\x1b[0;38;2;170;170;170;48;2;170;0;0m  \x1b[0m\n"},
         {"iCE: a bright background", ice, "16", "\x1b[0;37;104mI\x1b[0m\n"},
         {"auto on a pipe: no colours", art, "auto", "Hi B\n\u2554\u2550\u263a\n"},
-        {"control codes show as glyphs", "a\x07" "b\x1b[5Cc\x1b[Kd\r\n", "never", "a\u2022b     cd\n"},
+        {"control codes show as glyphs",
+         "a\x07"
+         "b\x1b[5Cc\x1b[Kd\r\n",
+         "never", "a\u2022b     cd\n"},
     };
     for (const PrintCase& test : cases) {
         ScratchDirectory scratch("zoltavu-print");
@@ -59,8 +62,8 @@ TEST(Print, ADashReadsTheArtFromStandardInput)
     ScratchDirectory scratch("zoltavu-print-stdin");
     e2e::ProgramRun run;
     run.Program = "/bin/sh";
-    run.Arguments = {"-c", std::string("printf 'from \\033[1mthe\\033[0m pipe\\r\\n' | '") + ZOLTAVU_BINARY +
-                               "' --color=16 -"};
+    run.Arguments = {
+        "-c", std::string("printf 'from \\033[1mthe\\033[0m pipe\\r\\n' | '") + ZOLTAVU_BINARY + "' --color=16 -"};
     run.WorkingDirectory = scratch.Path().string();
     run.Environment = {"ZOLTA_BACKEND"};
     const e2e::ProgramResult result = e2e::RunProgram(run);
