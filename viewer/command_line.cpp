@@ -1,13 +1,18 @@
 #include "viewer/command_line.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/display/quoted_name.h"
+#include "platform/render/png_writer.h"
 #include "zolta_version.h"
 
 namespace viewer {
@@ -19,12 +24,17 @@ constexpr std::string_view Version = ZOLTA_VERSION;
 enum OptionCode : int {
     HelpOption = 'h',
     VersionOption = 'V',
+    JobsOption = 'j',
     RowsOption = 256,
     NoPauseOption,
     IceOption,
     BlinkOption,
     PackOption,
-    EncodingOption
+    EncodingOption,
+    RenderOption,
+    ScaleOption,
+    PrintOption,
+    ColorOption,
 };
 
 constexpr option LongOptions[] = {
@@ -36,10 +46,15 @@ constexpr option LongOptions[] = {
     {"blink", no_argument, nullptr, BlinkOption},
     {"pack", no_argument, nullptr, PackOption},
     {"encoding", required_argument, nullptr, EncodingOption},
+    {"render", required_argument, nullptr, RenderOption},
+    {"scale", required_argument, nullptr, ScaleOption},
+    {"jobs", required_argument, nullptr, JobsOption},
+    {"print", no_argument, nullptr, PrintOption},
+    {"color", required_argument, nullptr, ColorOption},
     {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
-constexpr const char* ShortOptions = ":hV";
+constexpr const char* ShortOptions = ":hVj:";
 
 // The program as it was called, ready for messages: argv[0] is anyone's bytes.
 std::string BaseName(const char* path)
@@ -98,7 +113,81 @@ std::string OffendingOption(char* argv[], int optionIndex)
     return display::QuotedName(text);
 }
 
+// At most this many worker processes for --render.
+constexpr int MaxJobs = 1024;
+
+bool ReadNumber(const std::string& text, int least, int most, int& number)
+{
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    number = std::stoi(text);
+    return number >= least && number <= most;
+}
+
+// A path as given, made independent of the folder the run goes into.
+std::string AbsolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/') return path;
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return path;
+    return std::string(here) + "/" + path;
+}
+
+// Reads standard input (bounded) into a file of a private folder that becomes the run's folder.
+bool CopyStandardInput(ViewerSettings& settings, std::string& error)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > MaxStandardInputBytes) {
+            error = "more than " + std::to_string(MaxStandardInputBytes >> 20) + " MiB of art";
+            return false;
+        }
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zoltavu-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        error = std::string("no temporary folder: ") + std::strerror(errno);
+        return false;
+    }
+    settings.Folder = folder;
+    settings.FromStandardInput = true;
+    settings.Files = {StandardInputName};
+    const std::string path = folder + "/" + StandardInputName;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool written = fd >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    if (!written || chdir(folder.c_str()) != 0) {
+        error = std::string("cannot keep it: ") + std::strerror(errno);
+        RemoveStandardInputFolder(settings);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void RemoveStandardInputFolder(const ViewerSettings& settings)
+{
+    if (!settings.FromStandardInput) return;
+    ::unlink((settings.Folder + "/" + StandardInputName).c_str());
+    ::rmdir(settings.Folder.c_str());
+}
 
 std::string UsageText(std::string_view programName)
 {
@@ -121,6 +210,15 @@ std::string UsageText(std::string_view programName)
            "                   is; utf8: every file read as UTF-8\n"
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
+           "      --render=OUT.png  write the FILE as a PNG image, nothing shown;\n"
+           "      --render=DIR/     every FILE (or the folder's art) as DIR/NAME.png\n"
+           "      --scale=N    PNG pixels N x N times as large (1-16)\n"
+           "  -j, --jobs=N     N PNG files at once (default: one per core)\n"
+           "      --print      write the FILEs as text with colours and end (also\n"
+           "                   when standard output is not a terminal)\n"
+           "      --color=WHEN colours of that text: auto (on a terminal), always,\n"
+           "                   never, or the depth 16, 256 or truecolor\n"
+           "A FILE of - reads the art from standard input.\n"
            "\n"
            "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows the\n"
            "file (at a pause Esc or q ends it); i its SAUCE record; F2 rows; F3 pausing;\n"
@@ -137,6 +235,7 @@ CommandLine ReadCommandLine(int argc, char* argv[])
     const std::string& programName = settings.ProgramName;
 
     bool encodingGiven = false;
+    bool printAsked = false;
     optind = 0;  // a fresh scan (glibc), also when asked again
     opterr = 0;  // the messages are ours
     for (;;) {
@@ -182,6 +281,37 @@ CommandLine ReadCommandLine(int argc, char* argv[])
             encodingGiven = true;
             break;
         }
+        case RenderOption:
+            settings.RenderTarget = optarg;
+            if (settings.RenderTarget.empty()) return UsageError(programName, "--render takes a PNG file or a folder/");
+            settings.Mode = RunMode::Render;
+            break;
+        case ScaleOption:
+        case JobsOption: {
+            const std::string value = optarg;
+            const int most = code == ScaleOption ? render::MaxScale : MaxJobs;
+            int number = 0;
+            if (!ReadNumber(value, 1, most, number))
+                return UsageError(programName, std::string(code == ScaleOption ? "--scale" : "-j") + " takes 1 to " +
+                                                   std::to_string(most) + ", not " + display::QuotedName(value));
+            (code == ScaleOption ? settings.Scale : settings.Jobs) = number;
+            break;
+        }
+        case PrintOption: printAsked = true; break;
+        case ColorOption: {
+            const std::string value = optarg;
+            constexpr std::pair<std::string_view, ColourChoice> Choices[] = {
+                {"auto", ColourChoice::Auto}, {"always", ColourChoice::Always}, {"never", ColourChoice::Never},
+                {"16", ColourChoice::Ansi16}, {"256", ColourChoice::Xterm256},  {"truecolor", ColourChoice::TrueColour},
+            };
+            auto found = std::find_if(std::begin(Choices), std::end(Choices),
+                                      [&](const auto& choice) { return choice.first == value; });
+            if (found == std::end(Choices))
+                return UsageError(programName, "--color takes auto, always, never, 16, 256 or truecolor, not " +
+                                                   display::QuotedName(value));
+            settings.Colours = found->second;
+            break;
+        }
         case ':': return UsageError(programName, "option " + OffendingOption(argv, optind) + " needs a value");
         default:
             if (optopt >= RowsOption)
@@ -193,11 +323,26 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         return UsageError(programName, "--ice and --blink do not go with --pack, whose display always blinks");
     if (settings.PackRules && encodingGiven)
         return UsageError(programName, "--encoding does not go with --pack, whose display reads code page 437");
+    if (settings.Mode == RunMode::Render && printAsked)
+        return UsageError(programName, "--render and --print cannot both be given");
+    if (settings.PackRules && (settings.Mode == RunMode::Render || printAsked))
+        return UsageError(programName, "--render and --print do not go with --pack, whose display is the pack's own");
+    // Text for a pipe, as cat and less do, unless a backend is asked for by name (the tests'
+    // headless runs) or the pack's rules are: those keep their display.
+    const char* forcedBackend = std::getenv("ZOLTA_BACKEND");
+    if (settings.Mode == RunMode::Browse &&
+        (printAsked || (!isatty(1) && !settings.PackRules && !(forcedBackend && *forcedBackend))))
+        settings.Mode = RunMode::Print;
 
     // The paths: one DIR, or FILEs of one folder.
     std::vector<std::string> directories;
     std::vector<std::string> files;
+    bool standardInput = false;
     for (int i = optind; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-") {
+            standardInput = true;
+            continue;
+        }
         struct stat status {};
         if (stat(argv[i], &status) != 0) return PathError(programName, argv[i], errno);
         (S_ISDIR(status.st_mode) ? directories : files).emplace_back(argv[i]);
@@ -210,6 +355,17 @@ CommandLine ReadCommandLine(int argc, char* argv[])
     if (settings.PackRules && !files.empty())
         return UsageError(programName, "--pack reads a whole folder: give it a DIR, not FILEs");
 
+    if (standardInput) {
+        if (!directories.empty() || !files.empty() || settings.PackRules)
+            return UsageError(programName, "- (standard input) is given alone");
+        if (settings.Mode == RunMode::Render && !settings.RenderTarget.empty() && settings.RenderTarget.back() != '/')
+            settings.RenderTarget = AbsolutePath(settings.RenderTarget);
+        std::string error;
+        if (!CopyStandardInput(settings, error)) return Stop(1, programName + ": standard input: " + error + "\n");
+        commandLine.Run = true;
+        return commandLine;
+    }
+    if (!settings.RenderTarget.empty()) settings.RenderTarget = AbsolutePath(settings.RenderTarget);
     if (!directories.empty()) settings.Folder = directories.front();
     struct stat firstFolder {};
     for (const std::string& path : files) {

@@ -2,6 +2,7 @@
 // so that the help, the version and every mistake reach the user's own terminal untouched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ enum class TextEncoding : std::uint8_t {
     Utf8,   // every file decoded from UTF-8
 };
 
+// What a run with arguments does with its files.
+enum class RunMode : std::uint8_t {
+    Browse,  // the list and the display, on the terminal or a window
+    Render,  // --render: PNG files, nothing shown
+    Print,   // --print, or standard output not a terminal: the art as text, nothing shown
+};
+
+// --color: whether text for a pipe has colours, and in which depth.
+enum class ColourChoice : std::uint8_t {
+    Auto,    // colours when standard output is a terminal, in the depth its COLORTERM/TERM say
+    Always,  // colours in that depth wherever the output goes
+    Never,
+    Ansi16,
+    Xterm256,
+    TrueColour,
+};
+
 // What a run with arguments does; the folder is already the current directory.
 struct ViewerSettings {
     std::string ProgramName = "zoltavu";  // as it was called, in every message
@@ -32,7 +50,22 @@ struct ViewerSettings {
     bool PackRules = false;          // --pack: the pack's catalogue and display
     std::string Folder = ".";        // the DIR, or the folder of the FILEs, as given
     std::vector<std::string> Files;  // the FILEs (their names in Folder); none: the whole folder
+    RunMode Mode = RunMode::Browse;
+    std::string RenderTarget;  // --render: an absolute path, a folder when it ends in '/'
+    int Scale = 1;             // --scale
+    int Jobs = 0;              // -j: worker processes, 0 for the number of cores
+    ColourChoice Colours = ColourChoice::Auto;
+    // "-": standard input was read into a private folder (the Folder), to be removed at the end.
+    bool FromStandardInput = false;
 };
+
+// The name standard input's art takes in its private folder.
+inline constexpr const char* StandardInputName = "STDIN.ANS";
+// The most of standard input read as art.
+inline constexpr std::size_t MaxStandardInputBytes = std::size_t{64} << 20;
+
+// Removes the private folder of standard input's art, when there is one.
+void RemoveStandardInputFolder(const ViewerSettings& settings);
 
 struct CommandLine {
     bool Run = false;  // otherwise the program ends at once with ExitCode

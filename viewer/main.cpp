@@ -5,6 +5,15 @@
 #include "viewer/archive_viewer.h"
 #include "viewer/command_line.h"
 #include "viewer/main_loop.h"
+#include "viewer/print_files.h"
+#include "viewer/render_files.h"
+
+namespace {
+
+// The run whose art came from standard input, for the removal of its copy at the end.
+viewer::ViewerSettings StandardInputRun;
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,6 +28,18 @@ int main(int argc, char* argv[])
         std::fputs(commandLine.Errors.c_str(), stderr);
         return commandLine.ExitCode;
     }
+    const viewer::ViewerSettings& settings = commandLine.Settings;
+    if (settings.Mode != viewer::RunMode::Browse) {
+        StartPlatformWithoutDisplay();
+        const int exitCode =
+            settings.Mode == viewer::RunMode::Render ? viewer::RenderFiles(settings) : viewer::PrintFiles(settings);
+        viewer::RemoveStandardInputFolder(settings);
+        return exitCode;
+    }
     StartPlatform();
-    viewer::RunArchiveViewer(commandLine.Settings);
+    if (settings.FromStandardInput) {
+        StandardInputRun = settings;
+        AddExitProcedure([] { viewer::RemoveStandardInputFolder(StandardInputRun); });
+    }
+    viewer::RunArchiveViewer(settings);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <new>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -47,6 +48,32 @@ struct SourcePlace {
 // attribute 7, console attribute 7, cursor at 1,1 with shape 6-7. First thing in main; it comes
 // with the backend choice (platform/startup/choice.cpp), which only the programs link.
 void StartPlatform();
+
+// For a run that reads files and writes what it makes of them (PNG files, text for a pipe)
+// instead of showing them: the machine in its start state for ZOLTA_ADAPTER with no backend, so
+// no terminal or display is taken over; the console, the video memory and the DOS files work,
+// and waiting for a key ends the process as a failure. First thing in main, in place of
+// StartPlatform.
+void StartPlatformWithoutDisplay();
+
+// The colours of text written for a pipe or a file.
+enum class TextColours : std::uint8_t {
+    None,        // the glyphs alone
+    Ansi16,      // SGR 30-37 with bold for the bright ones, 40-47 and 100-107
+    Xterm256,    // the nearest xterm-256 colours
+    TrueColour,  // the VGA palette in 24-bit SGR
+};
+
+// The colours the terminal backend would choose from COLORTERM and TERM.
+TextColours TerminalTextColours();
+
+// Writes a block of cells (columns x rows, character then attribute) to a descriptor as UTF-8
+// text, code page 437 glyphs as the terminal backend shows them: each row's trailing blanks in
+// the default colours left out, ended with a reset (with colours) and LF, the empty rows at the
+// end left out; with blinking enabled bit 7 blinks (SGR 5), else it selects a bright background.
+// False, with the reason, when the descriptor does not take it all.
+bool WriteCellsAsText(int descriptor, const std::uint8_t* cells, int columns, int rows, bool blinkEnabled,
+                      TextColours colours, std::string& error);
 
 // Ends the program: exit procedures (the music is stopped), the backend shuts down, exit code.
 [[noreturn]] void EndProgram(int exitCode);

@@ -111,6 +111,17 @@ Adapter AdapterFromEnvironment()
 
 }  // namespace
 
+void StartPlatformWithoutDisplay()
+{
+    static bool Started = false;
+    if (Started) return;
+    Started = true;
+    machine::Reset(AdapterFromEnvironment());
+    machine::SetStartTimeOfDay(machine::HostTimeOfDayMilliseconds());
+    SetRunControl(ProcessRunControl());
+    machine::StopWhenMemoryRunsOut();
+}
+
 void StartPlatform()
 {
     static bool Started = false;

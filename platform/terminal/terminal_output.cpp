@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/backend/tables.h"
 #include "platform/display/attribute.h"
@@ -266,7 +267,7 @@ void ScreenRenderer::PutColour(bool foreground, int vga, OutputBuffer& out, bool
     out.Put(code.Text, code.Length);
 }
 
-void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out) const
+void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out, bool blink) const
 {
     out.Put("\x1b[0");
     bool first = false;
@@ -274,6 +275,7 @@ void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out) const
     PutColour(true, look.Foreground, out, first);
     PutColour(false, look.Background, out, first);
     if (look.Underline) out.Put(";4");
+    if (blink) out.Put(";5");
     out.Put('m');
 }
 
@@ -475,6 +477,61 @@ void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells,
         }
         if (styled) out.Put("\x1b[0m");
         out.Put("\r\n");
+    }
+}
+
+void WriteTextCells(const ScreenRenderer& renderer, bool colours, const std::uint8_t* cells, int columns, int rows,
+                    bool blinkEnabled, OutputBuffer& out)
+{
+    auto cell = [&](int r, int c) { return cells + (static_cast<std::size_t>(r) * columns + c) * 2; };
+    auto blinks = [&](const std::uint8_t* p) { return blinkEnabled && (p[1] & 0x80); };
+    auto look = [&](const std::uint8_t* p) {
+        // A blinking cell is written in its visible half; SGR 5 makes it blink where it is shown.
+        const TextAttribute attribute = blinkEnabled ? static_cast<TextAttribute>(p[1] & 0x7F) : p[1];
+        return LookOf(p[0], attribute, false, true, blinkEnabled);
+    };
+    // What a cell leaves on the page when it is dropped: nothing, if it is a blank in the
+    // default colours (or colours are not written at all).
+    auto empty = [&](const std::uint8_t* p) {
+        const CellLook shown = look(p);
+        if (shown.Glyph != ' ' && !BlankChar(shown.Glyph)) return false;
+        return !colours || (shown.Background == 0 && !shown.Underline && !blinks(p));
+    };
+    std::vector<int> lastColumns(static_cast<std::size_t>(rows), -1);
+    int lastRow = -1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = columns - 1; c >= 0; --c) {
+            if (!empty(cell(r, c))) {
+                lastColumns[static_cast<std::size_t>(r)] = c;
+                lastRow = r;
+                break;
+            }
+        }
+    }
+    for (int r = 0; r <= lastRow; ++r) {
+        bool styled = false;
+        CellLook pen;
+        bool penBlinks = false;
+        for (int c = 0; c <= lastColumns[static_cast<std::size_t>(r)]; ++c) {
+            const std::uint8_t* p = cell(r, c);
+            const CellLook shown = look(p);
+            if (colours) {
+                const bool plain = shown.Foreground == 7 && shown.Background == 0 && !shown.Underline && !blinks(p);
+                if (plain) {
+                    if (styled) out.Put("\x1b[0m");
+                    styled = false;
+                } else if (!styled || shown.Foreground != pen.Foreground || shown.Background != pen.Background ||
+                           shown.Underline != pen.Underline || blinks(p) != penBlinks) {
+                    renderer.PutFullStyle(shown, out, blinks(p));
+                    styled = true;
+                    pen = shown;
+                    penBlinks = blinks(p);
+                }
+            }
+            renderer.PutGlyph(shown.Glyph, out);
+        }
+        if (colours) out.Put("\x1b[0m");
+        out.Put('\n');
     }
 }
 

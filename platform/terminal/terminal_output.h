@@ -118,8 +118,9 @@ public:
     ColourMode Colours() const { return Colours_; }
     bool Utf8() const { return Utf8_; }
 
-    // SGR for a look, written in full (used by the final screen print).
-    void PutFullStyle(const CellLook& look, OutputBuffer& out) const;
+    // SGR for a look, written in full (used by the final screen print and the text for pipes),
+    // with SGR 5 for a blinking cell.
+    void PutFullStyle(const CellLook& look, OutputBuffer& out, bool blink = false) const;
     void PutGlyph(std::uint8_t ch, OutputBuffer& out) const;
 
     // The notice shown on the last row of a terminal that is too small.
@@ -164,5 +165,13 @@ private:
 // as the terminal's own colours; blinking cells in their visible half), each ended with CR LF.
 void WriteFinalScreen(const ScreenRenderer& renderer, const std::uint8_t* cells, int rows, bool monochrome,
                       bool blinkEnabled, OutputBuffer& out);
+
+// A block of cells (columns x rows, character then attribute) as text for a pipe or a file, not
+// a screen: each row up to its last cell that is not a blank in the default colours, ended with
+// a reset (with colours) and LF; the rows at the end that hold nothing are left out.
+// With colours, blinking cells as SGR 5 in their visible half and, with blinking off, bit 7 as a
+// bright background; without, the glyphs alone. Every cell is a glyph, never a control code.
+void WriteTextCells(const ScreenRenderer& renderer, bool colours, const std::uint8_t* cells, int columns, int rows,
+                    bool blinkEnabled, OutputBuffer& out);
 
 }  // namespace terminal

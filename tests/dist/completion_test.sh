@@ -23,7 +23,8 @@ offers() {
 
 cd "$(mktemp -d)" || exit 1
 mkdir art && touch art/PIECE.ANS art/notes.txt
-offers _zoltavu "zoltavu --r" "--rows="
+offers _zoltavu "zoltavu --ro" "--rows="
+offers _zoltavu "zoltavu --r" "--render= --rows="
 offers _zoltavu "zoltavu --rows=" "25 50"
 offers _zoltavu "zoltavu --rows 5" "50"
 offers _zoltavu "zoltavu --no" "--no-pause"
@@ -31,6 +32,7 @@ offers _zoltavu "zoltavu --enc" "--encoding="
 offers _zoltavu "zoltavu --encoding=" "auto cp437 utf8"
 offers _zoltavu "zoltavu --encoding=u" "utf8"
 offers _zoltavu "zoltavu --encoding c" "cp437"
+offers _zoltavu "zoltavu --color=t" "truecolor"
 offers _zoltavu "zoltavu art/" "art/PIECE.ANS art/notes.txt"
 offers _zltapp "zltapp -" "--help --version -V -h"
 offers _zltapp "zltapp x" ""

@@ -51,6 +51,7 @@ protected:
         options.Arguments = std::move(arguments);
         options.WorkingDirectory = (Scratch->Path() / "home").string();
         options.Preamble = "\x1b[2J\x1b[H" + std::string(Prompt);
+        options.Rows = 50;  // the whole usage on the screen
         Terminal.emplace(options);
         return *Terminal;
     }
@@ -184,11 +185,26 @@ TEST_F(Arguments, SeveralFilesAreListedAlone)
 
 // With its output going elsewhere (a pipe, a file), the viewer runs on the controlling terminal
 // as less does, and what it was given as output stays untouched.
-TEST_F(Arguments, RedirectedOutputRunsOnTheControllingTerminal)
+TEST_F(Arguments, RedirectedOutputGetsTheArtAsTextAndLeavesTheTerminalAlone)
 {
     e2e::PtyOptions options;
     options.Program = "/bin/sh";
-    options.Arguments = {"-c", std::string("exec '") + ZOLTAVU_BINARY + "' ../art/news.nfo >out.txt </dev/null"};
+    options.Arguments = {"-c", std::string("'") + ZOLTAVU_BINARY + "' ../art/news.nfo | cat >out.txt; echo done $?"};
+    options.WorkingDirectory = (Scratch->Path() / "home").string();
+    Terminal.emplace(options);
+    ASSERT_TRUE(Terminal->WaitForText("done 0", 1, 10s)) << Terminal->ScreenText();
+    auto status = Terminal->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+    EXPECT_FALSE(Terminal->AlternateScreen());
+    EXPECT_EQ(Terminal->RowText(1), "done 0");
+    EXPECT_EQ(Scratch->Read("home/out.txt"), "Fresh news from the boards\n");
+}
+
+TEST_F(Arguments, RedirectedInputAloneRunsOnTheTerminal)
+{
+    e2e::PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Arguments = {"-c", std::string("exec '") + ZOLTAVU_BINARY + "' ../art/news.nfo </dev/null"};
     options.WorkingDirectory = (Scratch->Path() / "home").string();
     Terminal.emplace(options);
     ASSERT_TRUE(Terminal->WaitForText("Fresh news from the boards", 1, 10s)) << Terminal->ScreenText();
@@ -197,7 +213,20 @@ TEST_F(Arguments, RedirectedOutputRunsOnTheControllingTerminal)
     ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
     EXPECT_EQ(status->Code, 0);
     EXPECT_FALSE(Terminal->AlternateScreen());
-    EXPECT_EQ(Scratch->Read("home/out.txt"), "");
+}
+
+TEST_F(Arguments, ArtFromAPipeIsShownOnTheControllingTerminal)
+{
+    e2e::PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Arguments = {"-c", std::string("printf 'piped art\\r\\n' | exec '") + ZOLTAVU_BINARY + "' -"};
+    options.WorkingDirectory = (Scratch->Path() / "home").string();
+    Terminal.emplace(options);
+    ASSERT_TRUE(Terminal->WaitForText("piped art", 1, 10s)) << Terminal->ScreenText();
+    Terminal->Type(" ");
+    auto status = Terminal->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+    EXPECT_EQ(status->Code, 0);
 }
 
 }  // namespace

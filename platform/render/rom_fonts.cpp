@@ -1,4 +1,4 @@
-#include "platform/window/window_font.h"
+#include "platform/render/rom_fonts.h"
 
 #include <fcntl.h>
 #include <ft2build.h>
@@ -18,7 +18,7 @@
 
 using backend::Cp437ToUnicode;
 
-namespace window {
+namespace render {
 
 namespace {
 
@@ -580,4 +580,4 @@ bool LoadLayoutFont(const TextModeLayout& layout, CodePageFont& font, std::strin
     return true;
 }
 
-}  // namespace window
+}  // namespace render

@@ -1,0 +1,177 @@
+// zoltavu --render as a user runs it, with no display and no terminal: the PNG holds the pixels
+// the window's renderer draws for the same cells, every row of a tall file, the scale, a file's
+// own palette and font, and a folder shared among processes with its failures reported.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/render/cell_render.h"
+#include "platform/render/rom_fonts.h"
+#include "png_reader.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+e2e::ProgramResult Render(const ScratchDirectory& scratch, std::vector<std::string> arguments)
+{
+    e2e::ProgramRun run;
+    run.Program = ZOLTAVU_BINARY;
+    run.Arguments = std::move(arguments);
+    run.WorkingDirectory = scratch.Path().string();
+    run.Environment = {"DISPLAY", "WAYLAND_DISPLAY", "ZOLTA_BACKEND", "ZOLTA_ADAPTER"};
+    return e2e::RunProgram(run);
+}
+
+render::RgbImage ReadImage(const std::filesystem::path& path)
+{
+    render::RgbImage image;
+    EXPECT_TRUE(ReadPng(path.string(), image)) << path;
+    return image;
+}
+
+// The cells drawn as the window draws a VGA's 80x25 screen.
+render::RgbImage WindowPixels(const std::vector<std::uint8_t>& cells, int rows)
+{
+    render::CodePageFont font;
+    std::string error;
+    EXPECT_TRUE(render::LoadLayoutFont(render::LayoutOf(Adapter::Vga, 25), font, error)) << error;
+    render::CellView view;
+    view.Cells = cells.data();
+    view.Rows = rows;
+    view.Font = &font;
+    render::RgbImage image;
+    EXPECT_TRUE(render::DrawCells(view, image));
+    return image;
+}
+
+// A blank row of 80 cells, with text in an attribute from column 1.
+std::vector<std::uint8_t> Row(const std::string& text, std::uint8_t attribute)
+{
+    std::vector<std::uint8_t> cells;
+    for (int column = 0; column < 80; ++column) {
+        const bool inText = column < static_cast<int>(text.size());
+        cells.push_back(inText ? static_cast<std::uint8_t>(text[static_cast<std::size_t>(column)]) : ' ');
+        cells.push_back(inText ? attribute : 0x07);
+    }
+    return cells;
+}
+
+TEST(RenderFiles, ThePngHoldsTheWindowsPixelsOfTheSameCells)
+{
+    ScratchDirectory scratch("zoltavu-render-pixels");
+    // Bright red, then blinking white on blue (drawn in its visible half), then plain grey.
+    scratch.Write("a.ans", "\x1b[1;31mRED\x1b[0;5;44mBLINK\x1b[0m\r\n\xb0\xb1\xb2 grey\r\n");
+    const e2e::ProgramResult result = Render(scratch, {"--render=a.png", "a.ans"});
+    ASSERT_EQ(result.Status, 0) << result.ErrorOutput;
+    EXPECT_EQ(result.Output, "");
+
+    std::vector<std::uint8_t> cells = Row("REDBLINK", 0x0C);
+    for (int column = 3; column < 8; ++column) cells[static_cast<std::size_t>(column) * 2 + 1] = 0x97;
+    const std::vector<std::uint8_t> second = Row("\xb0\xb1\xb2 grey", 0x07);
+    cells.insert(cells.end(), second.begin(), second.end());
+    const render::RgbImage expected = WindowPixels(cells, 2);
+    const render::RgbImage png = ReadImage(scratch.Path() / "a.png");
+    ASSERT_EQ(png.Width, 720);
+    ASSERT_EQ(png.Height, 32);
+    EXPECT_EQ(png.Pixels, expected.Pixels);
+}
+
+struct SizeCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    int Lines;  // of the file
+    int Width, Height;
+};
+
+TEST(RenderFiles, TheImageHoldsEveryRowInTheCellsAndScaleAsked)
+{
+    const SizeCase cases[] = {
+        {"25 rows", {}, 3, 720, 3 * 16},
+        {"a tall file", {}, 200, 720, 200 * 16},
+        {"scale 2", {"--scale=2"}, 3, 1440, 3 * 32},
+        {"50 rows: 9x8 cells", {"--rows=50"}, 60, 720, 60 * 8},
+    };
+    for (const SizeCase& test : cases) {
+        ScratchDirectory scratch("zoltavu-render-size");
+        std::string art;
+        for (int line = 1; line <= test.Lines; ++line) art += "line " + std::to_string(line) + "\r\n";
+        scratch.Write("tall.asc", art);
+        std::vector<std::string> arguments = test.Options;
+        arguments.insert(arguments.end(), {"--render=out.png", "tall.asc"});
+        const e2e::ProgramResult result = Render(scratch, arguments);
+        ASSERT_EQ(result.Status, 0) << test.Name << ": " << result.ErrorOutput;
+        const render::RgbImage png = ReadImage(scratch.Path() / "out.png");
+        EXPECT_EQ(png.Width, test.Width) << test.Name;
+        EXPECT_EQ(png.Height, test.Height) << test.Name;
+    }
+}
+
+// An XBin of 2x1 cells with its own palette (colour 1 pure red) and an 8x4 font whose glyph 1 is
+// solid and glyph 2 its left half.
+std::string XBinWithPaletteAndFont()
+{
+    std::string file = "XBIN\x1a";
+    file += std::string("\x02\x00\x01\x00\x04", 5);
+    file += static_cast<char>(0x01 | 0x02);  // palette, font
+    std::string palette(48, '\0');
+    palette[3] = 63;  // colour 1: red
+    palette[6] = 0;
+    palette[7] = 63;  // colour 2: green
+    file += palette;
+    std::string font(256 * 4, '\0');
+    for (int row = 0; row < 4; ++row) {
+        font[static_cast<std::size_t>(1 * 4 + row)] = static_cast<char>(0xFF);
+        font[static_cast<std::size_t>(2 * 4 + row)] = static_cast<char>(0xF0);
+    }
+    file += font;
+    file += std::string("\x01\x01\x02\x21", 4);  // glyph 1 in red on black, glyph 2 in red on green
+    return file;
+}
+
+TEST(RenderFiles, AFileBringsItsOwnPaletteAndFont)
+{
+    ScratchDirectory scratch("zoltavu-render-xbin");
+    scratch.Write("own.xb", XBinWithPaletteAndFont());
+    const e2e::ProgramResult result = Render(scratch, {"--render=own.png", "own.xb"});
+    ASSERT_EQ(result.Status, 0) << result.ErrorOutput;
+    const render::RgbImage png = ReadImage(scratch.Path() / "own.png");
+    ASSERT_EQ(png.Width, 16);  // the file's 8-dot font
+    ASSERT_EQ(png.Height, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(png.At(x, y), 0xFF0000u) << x << "," << y;
+        for (int x = 8; x < 16; ++x) EXPECT_EQ(png.At(x, y), x < 12 ? 0xFF0000u : 0x00FF00u) << x << "," << y;
+    }
+}
+
+TEST(RenderFiles, AFolderOnSeveralProcessesReportsEachFailureAndWritesTheRest)
+{
+    ScratchDirectory scratch("zoltavu-render-folder");
+    scratch.MakeDirectory("art");
+    const std::vector<std::string> good = {"a.ans", "b.nfo", "c.asc", "d.diz", "e.txt", "own.xb"};
+    for (const std::string& name : good)
+        scratch.Write("art/" + name, name == "own.xb" ? XBinWithPaletteAndFont() : name + "\r\n");
+    scratch.Write("art/broken.xb", std::string("XBIN\x1a\x00\x00", 7));  // no cells
+    scratch.Write("art/notes.doc", "not art\r\n");
+    const e2e::ProgramResult result = Render(scratch, {"--render=out/", "-j", "3", "art"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.ErrorOutput.find("zoltavu: 'broken.xb': "), 0u) << result.ErrorOutput;
+    EXPECT_EQ(std::count(result.ErrorOutput.begin(), result.ErrorOutput.end(), '\n'), 1) << result.ErrorOutput;
+    for (const std::string& name : good)
+        EXPECT_TRUE(std::filesystem::is_regular_file(scratch.Path() / "out" / (name + ".png"))) << name;
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "out" / "broken.xb.png"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "out" / "notes.doc.png"));
+}
+
+TEST(RenderFiles, TheSameInputGivesTheSameBytes)
+{
+    ScratchDirectory scratch("zoltavu-render-same");
+    scratch.Write("a.ans", "\x1b[1;33;41m same \x1b[0m\r\n");
+    ASSERT_EQ(Render(scratch, {"--render=one.png", "a.ans"}).Status, 0);
+    ASSERT_EQ(Render(scratch, {"--render=two.png", "a.ans"}).Status, 0);
+    EXPECT_EQ(scratch.Read("one.png"), scratch.Read("two.png"));
+}
+
+}  // namespace
