@@ -30,6 +30,7 @@
 #include "platform/display/frame_clock.h"
 #include "platform/display/write_all.h"
 #include "platform/pc/pc.h"
+#include "platform/render/cell_render.h"
 #include "platform/terminal/terminfo.h"
 
 using backend::Backend;
@@ -259,6 +260,10 @@ void TerminalBackend::Present()
     Rows_ = ScreenRows();
     Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
     BlinkEnabled_ = BlinkEnabled();
+    for (std::size_t i = 0; i < Palette_.size(); ++i) {
+        const DacEntry colour = TextColour(static_cast<int>(i));
+        Palette_[i] = render::RgbOfDac({colour.Red, colour.Green, colour.Blue});
+    }
     std::memcpy(LastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * Rows_ * 2));
     CursorState cursor = Cursor();
     CursorColumn_ = cursor.Column;
@@ -560,6 +565,7 @@ void TerminalBackend::DrawLocked()
     frame.Monochrome = Monochrome_;
     frame.BlinkOn = display::CellBlinkOnAt(now);
     frame.BlinkEnabled = BlinkEnabled_;
+    frame.Palette = &Palette_;
     frame.CursorColumn = CursorColumn_;
     frame.CursorRow = CursorRow_;
     frame.CursorVisible = CursorVisible_;
