@@ -255,7 +255,8 @@ struct CursorState {
 CursorState Cursor();
 
 // Scan lines of one character row on the current adapter and mode (16 on a VGA in 80x25, 14 on
-// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA), against which the cursor
+// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA, the height of a loaded
+// font), against which the cursor
 // lines count. The cursor shows when bit 5 of the start line is clear and the start line is not
 // below the end line, as a VGA draws it.
 int CharacterHeight();

@@ -321,6 +321,7 @@ std::uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 int CharacterHeight()
 {
+    if (UserFontLoaded()) return LoadedHeight;
     if (Rows == 50) return 8;
     switch (DisplayAdapter) {
     case Adapter::Vga: return 16;
