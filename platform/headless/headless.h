@@ -48,7 +48,7 @@ struct RecordedFrame {
     CursorState Cursor;
     std::uint8_t VideoMode = 3;
     TextAttribute ConsoleAttribute = 7;
-    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
+    bool BlinkEnabled = true;            // else attribute bit 7 selects a bright background
     std::array<DacEntry, 16> Colours{};  // the sixteen text colours (palette registers and DAC)
     bool OwnFont = false;                // a program's glyphs in the character generator
     int FontHeight = 16;                 // the character height

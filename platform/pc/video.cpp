@@ -96,8 +96,6 @@ int MapBlock(bool attributeBit3)
 
 bool EgaOrVga() { return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega; }
 
-
-
 std::uint8_t* Visible() { return Monochrome() ? MonochromeMemory.data() : ColorMemory.data(); }
 
 std::uint16_t EquipmentWord()
@@ -500,8 +498,7 @@ void ReadDacBlock(int first, int count, std::uint8_t* rgb)
 {
     if (!rgb || first < 0) return;
     for (int i = 0; i < count && first + i < static_cast<int>(Dac.size()); ++i) {
-        const DacEntry entry =
-            DisplayAdapter == Adapter::Vga ? Dac[static_cast<std::size_t>(first + i)] : DacEntry{};
+        const DacEntry entry = DisplayAdapter == Adapter::Vga ? Dac[static_cast<std::size_t>(first + i)] : DacEntry{};
         rgb[i * 3] = entry.Red;
         rgb[i * 3 + 1] = entry.Green;
         rgb[i * 3 + 2] = entry.Blue;
@@ -530,7 +527,8 @@ DacEntry TextColour(int colour)
 
 bool UserFontLoaded()
 {
-    return Blocks[static_cast<std::size_t>(MapBlock(false))].Any || Blocks[static_cast<std::size_t>(MapBlock(true))].Any;
+    return Blocks[static_cast<std::size_t>(MapBlock(false))].Any ||
+           Blocks[static_cast<std::size_t>(MapBlock(true))].Any;
 }
 
 int UserFontHeight() { return LoadedHeight; }

@@ -30,7 +30,6 @@
 #include "platform/display/frame_clock.h"
 #include "platform/display/write_all.h"
 #include "platform/pc/pc.h"
-#include "platform/render/cell_render.h"
 #include "platform/terminal/terminfo.h"
 
 using backend::Backend;
@@ -262,7 +261,9 @@ void TerminalBackend::Present()
     BlinkEnabled_ = BlinkEnabled();
     for (std::size_t i = 0; i < Palette_.size(); ++i) {
         const DacEntry colour = TextColour(static_cast<int>(i));
-        Palette_[i] = render::RgbOfDac({colour.Red, colour.Green, colour.Blue});
+        // Each 6-bit level widened to 8 bits as the window's renderer does: 63 is 255, 42 is 0xAA.
+        auto widen = [](std::uint8_t v) { return static_cast<std::uint32_t>((v & 63) << 2 | (v & 63) >> 4); };
+        Palette_[i] = widen(colour.Red) << 16 | widen(colour.Green) << 8 | widen(colour.Blue);
     }
     std::memcpy(LastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * Rows_ * 2));
     CursorState cursor = Cursor();

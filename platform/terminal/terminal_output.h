@@ -95,7 +95,7 @@ struct Frame {
     bool BlinkEnabled = true;             // else attribute bit 7 selects a bright background
     int CursorColumn = 1, CursorRow = 1;  // 1-based
     bool CursorVisible = true;
-    bool CursorUnderline = true;  // else a block
+    bool CursorUnderline = true;           // else a block
     const TextPalette* Palette = nullptr;  // nullptr: the VGA's colours
 };
 
@@ -161,7 +161,7 @@ private:
     int ShownRows_ = 0;
     bool ShownBlinkEnabled_ = true;
     std::array<CellLook, ScreenColumns * 50> Shown_{};
-    std::array<ColourCode, 32> ColourCodes_{};  // the foregrounds 0-15, then the backgrounds
+    std::array<ColourCode, 32> ColourCodes_{};    // the foregrounds 0-15, then the backgrounds
     TextPalette Palette_ = DefaultTextPalette();  // the colours the codes show
     std::array<std::uint8_t, 16> Shown16_{};      // in 16 colours, the colour each one is drawn as
 

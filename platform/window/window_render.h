@@ -19,14 +19,14 @@ namespace window {
 struct ScreenView {
     const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
     int Rows = 25;
-    const CodePageFont* Font = nullptr;  // fitted to the mode's cells (FitFontToCell), or the machine's
-    int CellWidth = 0;                   // dots a cell: 0 for the font's width, or 9 with an 8-dot font
+    const CodePageFont* Font = nullptr;                  // fitted to the mode's cells (FitFontToCell), or the machine's
+    int CellWidth = 0;                                   // dots a cell: 0 for the font's width, or 9 with an 8-dot font
     render::DacPalette Palette = render::VgaDacPalette;  // the sixteen colours the cells show
-    bool Monochrome = false;             // attributes as the monochrome adapter shows them
-    bool BlinkOn = true;                 // the phase in which blinking cells show their foreground
-    bool BlinkEnabled = true;            // else attribute bit 7 selects a bright background
-    bool CursorOn = false;               // the cursor drawn (its blink phase and the screen's state)
-    bool CursorEmulation = false;        // the BIOS moves 8-line cursor shapes to the cell
+    bool Monochrome = false;                             // attributes as the monochrome adapter shows them
+    bool BlinkOn = true;                                 // the phase in which blinking cells show their foreground
+    bool BlinkEnabled = true;                            // else attribute bit 7 selects a bright background
+    bool CursorOn = false;                               // the cursor drawn (its blink phase and the screen's state)
+    bool CursorEmulation = false;                        // the BIOS moves 8-line cursor shapes to the cell
     CursorState Cursor;
 };
 

@@ -64,23 +64,29 @@ std::vector<FormatCase> Cases()
     // XBin with 512 characters: 'A' of the second 256 is another glyph.
     Bytes font512 = FontBytes(16, 512, 'A', Glyph16);
     std::copy(OtherGlyph16.begin(), OtherGlyph16.end(), font512.begin() + (256 + 'A') * 16);
-    const Bytes five = XBinHeader(2, 1, 16, XBinFontFlag | XBinFiveTwelveFlag) + font512 + Text("A\x0f" "A\x07");
+    const Bytes five = XBinHeader(2, 1, 16, XBinFontFlag | XBinFiveTwelveFlag) + font512 +
+                       Text(
+                           "A\x0f"
+                           "A\x07");
     // BIN of 160 columns (no SAUCE), two rows.
     Bytes bin;
-    for (int i = 0; i < 320; ++i) bin = bin + Bytes{static_cast<std::uint8_t>('a' + i % 26), static_cast<std::uint8_t>(i % 128)};
+    for (int i = 0; i < 320; ++i)
+        bin = bin + Bytes{static_cast<std::uint8_t>('a' + i % 26), static_cast<std::uint8_t>(i % 128)};
     // ArtWorx: one row of 80.
     const Bytes adf = Bytes{1} + ArtWorxPalette() + FontBytes(16, 256, 'A', Glyph16) + Repeat(Text("A\x1e"), 80);
     // iCEDraw: a window of 0..3 x 0..0, a run of 3, one plain pair; font and palette at the end.
-    const Bytes idf = Text("\x04" "1.4") + Le16(0) + Le16(0) + Le16(3) + Le16(0) +
-                      Bytes{0x01, 0x00, 0x03, 0x00, 'R', 0x2D} + Text("S\x4C") + FontBytes(16, 256, 'A', Glyph16) +
-                      PaletteBytes16();
+    const Bytes idf = Text(
+                          "\x04"
+                          "1.4") +
+                      Le16(0) + Le16(0) + Le16(3) + Le16(0) + Bytes{0x01, 0x00, 0x03, 0x00, 'R', 0x2D} + Text("S\x4C") +
+                      FontBytes(16, 256, 'A', Glyph16) + PaletteBytes16();
     // Tundra: light red on blue by its 24-bit colours.
     const Bytes tnd = Text("\x18TUNDRA24") + Bytes{0x06, 'T'} + Be32(0x00FF5555) + Be32(0x000000AA) + Text("u");
     return {
-        {"PAL.XB", AsText(xbin), formats::ArtFormat::XBin, 4, 2, CellsOf({{'A', 0x1F}, {'x', 0x2E}, {'x', 0x2E}}),
-         true, 8, false, 50},
-        {"FIVE.XB", AsText(five), formats::ArtFormat::XBin, 2, 1, CellsOf({{'A', 0x0F}, {'A', 0x07}}), false, 16,
-         true, 25},
+        {"PAL.XB", AsText(xbin), formats::ArtFormat::XBin, 4, 2, CellsOf({{'A', 0x1F}, {'x', 0x2E}, {'x', 0x2E}}), true,
+         8, false, 50},
+        {"FIVE.XB", AsText(five), formats::ArtFormat::XBin, 2, 1, CellsOf({{'A', 0x0F}, {'A', 0x07}}), false, 16, true,
+         25},
         {"WIDE.BIN", AsText(bin), formats::ArtFormat::Bin, 160, 2, CellsOf({{'a', 0}, {'b', 1}, {'c', 2}}), false, 0,
          false, 25},
         {"ART.ADF", AsText(adf), formats::ArtFormat::ArtWorx, 80, 1, CellsOf({{'A', 0x1E}, {'A', 0x1E}}), true, 16,
@@ -187,7 +193,12 @@ TEST(BinaryArtFormats, BinWidthFromSauceAndTheRecordCutOff)
     SauceFields fields;
     fields.DataType = formats::SauceBinaryTextData;
     fields.FileType = 2;  // 4 columns
-    directory.Write("NARROW.BIN", WithSauce("a\x01" "b\x02" "c\x03" "d\x04" "e\x05", fields));
+    directory.Write("NARROW.BIN", WithSauce("a\x01"
+                                            "b\x02"
+                                            "c\x03"
+                                            "d\x04"
+                                            "e\x05",
+                                            fields));
     auto r = RunHeadless({}, [&] {
         const BinaryArt art = ReadBinaryArt("NARROW.BIN", formats::ReadSauceOfFile("NARROW.BIN"));
         ASSERT_EQ(art.Format, formats::ArtFormat::Bin);

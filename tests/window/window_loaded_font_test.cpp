@@ -33,7 +33,7 @@ TEST_F(WindowBackendTest, LoadedFontAndPaletteAreDrawnAndTheScreenComesBackPixel
         SetCursorHiddenBit(true);
         for (int column = 1; column <= 79; ++column) Put(column, 3, static_cast<std::uint8_t>('A' + column % 26), 0x1E);
         Put(1, 1, 'A', 0x16);
-        Put(2, 1, 'A', 0x1F);  // bit 3: the second map once there are two
+        Put(2, 1, 'A', 0x1F);   // bit 3: the second map once there are two
         Put(80, 1, ' ', 0x20);  // stage marker: green
         for (int i = 0; i < 10; ++i) WaitVerticalRetrace();
 
@@ -90,7 +90,6 @@ TEST_F(WindowBackendTest, LoadedFontAndPaletteAreDrawnAndTheScreenComesBackPixel
     EXPECT_EQ(CellColours(own, 2, 3, 8, 16), (std::set<std::uint32_t>{brown, orange}))
         << "the ROM's glyphs of the codes not loaded";
     EXPECT_EQ(CellColours(first, 2, 3, 9, 16), (std::set<std::uint32_t>{yellow, 0x0000AAu}));
-
 
     const RgbImage& last = *after.back();
     ASSERT_EQ(first.Width, 720);
