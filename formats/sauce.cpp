@@ -1,6 +1,7 @@
 #include "formats/sauce.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/dos/dosfile.h"
@@ -118,6 +119,50 @@ bool AsksForIceColours(const SauceRecord& record)
 {
     const bool characters = record.DataType == SauceCharacterData || record.DataType == SauceBinaryTextData;
     return record.Present && characters && (record.Flags & IceColoursFlag) != 0;
+}
+
+SauceDisplay DisplayOf(const SauceRecord& record)
+{
+    SauceDisplay display;
+    const bool characters = record.DataType == SauceCharacterData || record.DataType == SauceBinaryTextData;
+    if (!record.Present || !characters) return display;
+    // ASCII, ANSI and ANSiMation carry their width in TInfo1; a BIN its width in the file type.
+    if (record.DataType == SauceCharacterData && record.FileType <= 2) display.Width = record.TInfo[0];
+    if (record.DataType == SauceBinaryTextData) display.Width = record.FileType * 2;
+    const int spacing = record.Flags >> 1 & 3, aspect = record.Flags >> 3 & 3;
+    if (spacing == 1) display.Dots = 8;
+    if (spacing == 2) display.Dots = 9;
+    display.SquarePixels = aspect == 2;
+
+    // The font: a name of the IBM adapters, then an optional code page.
+    std::string name;
+    for (char c : record.FontName) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.empty()) return display;
+    std::string codePage;
+    if (const std::size_t space = name.rfind(' '); space != std::string::npos && space > 0) {
+        const std::string last = name.substr(space + 1);
+        if (!last.empty() && last.find_first_not_of("0123456789") == std::string::npos) {
+            codePage = last;
+            name.erase(space);
+        }
+    }
+    struct KnownFont {
+        const char* Name;
+        int Rows, Dots;
+    };
+    static constexpr KnownFont Fonts[] = {
+        {"IBM VGA", 25, 9}, {"IBM VGA50", 50, 9}, {"IBM EGA", 25, 8}, {"IBM EGA43", 50, 8}, {"IBM VGA25G", 25, 8}};
+    const KnownFont* known = nullptr;
+    for (const KnownFont& font : Fonts)
+        if (name == font.Name) known = &font;
+    if (!known) {
+        display.FontNote = record.FontName + " not here: IBM VGA shown";
+        return display;
+    }
+    display.Rows = known->Rows;
+    if (display.Dots == 0) display.Dots = known->Dots;
+    if (!codePage.empty() && codePage != "437") display.FontNote = "code page " + codePage + " shown as 437";
+    return display;
 }
 
 std::string SauceDateText(const SauceRecord& record)

@@ -53,6 +53,21 @@ SauceRecord ReadSauceOfFile(std::string_view fileName);
 // instead of blinking).
 bool AsksForIceColours(const SauceRecord& record);
 
+// What a record asks of the display of a character or binary-text file.
+struct SauceDisplay {
+    int Width = 0;              // columns (TInfo1) of ANSI, ASCII and BIN; 0 when not said
+    int Rows = 0;               // 50 for the 8x8 fonts (IBM VGA50, IBM EGA43), 25 for the others, 0 unsaid
+    int Dots = 0;               // 8 or 9 dots a character (letter spacing, or the font's own); 0 unsaid
+    bool SquarePixels = false;  // the aspect-ratio flag asks for square pixels
+    // A font the machine does not have (the Amiga's, another code page): the VGA font stands in,
+    // and this says so ("Amiga Topaz 1 not here: IBM VGA shown").
+    std::string FontNote;
+};
+
+// The display a record asks for; the font name is matched in any case, with or without a code
+// page after it ("IBM VGA 437").
+SauceDisplay DisplayOf(const SauceRecord& record);
+
 // The date as YYYY-MM-DD when it is eight digits, else as written.
 std::string SauceDateText(const SauceRecord& record);
 

@@ -18,7 +18,8 @@ namespace viewer {
 namespace {
 
 constexpr std::string_view ListFileName = "ZOLTAVU.LST";
-constexpr std::string_view ArtExtensions[] = {".NFO", ".ANS", ".ASC", ".DIZ", ".ICE", ".ZLT", ".PCB", ".AVT", ".TXT"};
+constexpr std::string_view ArtExtensions[] = {".NFO", ".ANS", ".ASC", ".DIZ", ".ICE", ".ZLT", ".PCB",
+                                              ".AVT", ".TXT", ".XB",  ".BIN", ".ADF", ".IDF", ".TND"};
 constexpr int CarriageReturn = 13, LineFeed = 10, CtrlZ = 26;
 
 // The fields of a list-file line, in columns 1-12, 13-32 and 33-74.

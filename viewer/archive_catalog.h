@@ -1,5 +1,6 @@
 // The catalogue of an art archive, for the viewer run with arguments: the *.NFO, *.ANS, *.ASC,
-// *.DIZ, *.ICE, *.ZLT, *.PCB, *.AVT and *.TXT files of the current directory in any case, or the files named alone,
+// *.DIZ, *.ICE, *.ZLT, *.PCB, *.AVT and *.TXT files and the binary formats' *.XB, *.BIN, *.ADF,
+// *.IDF and *.TND of the current directory in any case, or the files named alone,
 // in the pack catalogue's own entries, order and window. A file's descriptions come from
 // ZOLTAVU.LST where it has a line for the file; else from the file's SAUCE record; else, for a
 // file listed under an alias, from its real name. The directory and the list file are each read

@@ -12,6 +12,7 @@
 #include "platform/display/quoted_name.h"
 #include "platform/pc/pc.h"
 #include "viewer/archive_catalog.h"
+#include "viewer/binary_art.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
 #include "viewer/sauce_box.h"
@@ -126,21 +127,42 @@ void ShowEntry(const CatalogEntry& entry)
         return;
     }
     const SauceRecord sauce = ReadSauceOfFile(entry.Name.View());
+    const formats::SauceDisplay asked = formats::DisplayOf(sauce);
+    const BinaryArt art = ReadBinaryArt(entry.Name.View(), sauce);
+    if (art.Format != formats::ArtFormat::Unknown) {
+        // The file's font and palette in the VGA for this display only.
+        LoadImageLook(art.Image, asked);
+        ShowImage(entry.Name.View(), art.Format, art.Image);
+        RestoreLook();
+        return;
+    }
     ArtOptions options;
     options.Pausing = Pausing;
-    options.Rows = Rows;
+    // A record naming an 8x8 font (IBM VGA50, IBM EGA43) asks for 50 rows.
+    options.Rows = asked.Rows == 50 ? 50 : Rows;
     if (sauce.Present)
         options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
     options.IceAtStart =
         Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
     options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
     ChooseReadingRules(options, entry.Name.View(), sauce, Settings.Encoding);
+    SetDotsPerCharacter(asked.Dots);
+    SetSquarePixels(asked.SquarePixels);
     ShowArt(entry.Name.View(), options);  // after Esc or q at a pause, too, the list comes back
+    SetDotsPerCharacter(0);
+    SetSquarePixels(false);
 }
 
 void ShowSauceBox()
 {
-    PresentScreen(SauceBoxScreen(SelectedEntry->Name.View(), ReadSauceOfFile(SelectedEntry->Name.View())));
+    const std::string_view name = SelectedEntry->Name.View();
+    const SauceRecord sauce = ReadSauceOfFile(name);
+    std::string facts;
+    if (!Settings.PackRules) {
+        const BinaryArt art = ReadBinaryArt(name, sauce);
+        if (art.Format != formats::ArtFormat::Unknown) facts = BinaryArtFacts(art.Format, art.Image);
+    }
+    PresentScreen(SauceBoxScreen(name, sauce, facts));
     ReadWholeKey();
     PresentListScreen();
 }

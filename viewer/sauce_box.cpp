@@ -166,10 +166,18 @@ void DrawComments(ScreenImage& image, const std::vector<std::string>& comments)
 
 }  // namespace
 
-ScreenImage SauceBoxScreen(std::string_view fileName, const SauceRecord& record)
+ScreenImage SauceBoxScreen(std::string_view fileName, const SauceRecord& record, std::string_view formatFacts)
 {
     ScreenImage image = LogoScreen;
     DrawFrame(image, fileName);
+    if (!formatFacts.empty()) {
+        // In the bottom frame, left of the way back.
+        constexpr std::size_t Room = SauceBoxRight - 14 - (SauceBoxLeft + 3) - 5;
+        const std::string_view facts = formatFacts.substr(0, Room);
+        Put(image, SauceBoxLeft + 3, SauceBoxBottom, "[ ", LabelColour);
+        Put(image, SauceBoxLeft + 5, SauceBoxBottom, facts, ValueColour);
+        Put(image, SauceBoxLeft + 5 + static_cast<int>(facts.size()), SauceBoxBottom, " ]", LabelColour);
+    }
     if (!record.Present) {
         const std::string_view none = "No SAUCE record in this file.";
         Put(image, (SauceBoxLeft + SauceBoxRight - static_cast<int>(none.size())) / 2, 15, none, LabelColour);
@@ -184,7 +192,8 @@ ScreenImage SauceBoxScreen(std::string_view fileName, const SauceRecord& record)
         ValueColour);
     PutField(image, 14, "Type:", DataTypeText(record));
     PutField(image, 15, "Flags:", FlagsText(record));
-    PutField(image, 16, "Font:", record.FontName);
+    const std::string fontNote = formats::DisplayOf(record).FontNote;
+    PutField(image, 16, "Font:", fontNote.empty() ? record.FontName : fontNote);
     DrawComments(image, record.Comments);
     return image;
 }

@@ -44,6 +44,10 @@ public:
 
     virtual void Beep() {}
 
+    // Whether it draws the glyphs a program loads into the character generator (a text terminal
+    // shows the code page 437 glyph instead).
+    virtual bool ShowsLoadedFont() const { return false; }
+
     // The program is busy for about this long without waiting (a key poll, a port read). A
     // backend on virtual time moves its clock on and returns true; a real one returns false.
     virtual bool Busy(std::uint64_t microseconds)

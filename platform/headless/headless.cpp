@@ -49,6 +49,9 @@ RecordedFrame Snapshot(std::uint64_t time)
     f.VideoMode = VideoMode();
     f.ConsoleAttribute = ConsoleAttribute();
     f.BlinkEnabled = BlinkEnabled();
+    for (std::size_t i = 0; i < f.Colours.size(); ++i) f.Colours[i] = TextColour(static_cast<int>(i));
+    f.OwnFont = UserFontLoaded();
+    f.FontHeight = CharacterHeight();
     f.TimeMicroseconds = time;
     f.KeysRead = machine::KeyBytesRead();
     f.DisplayFrame = FrameNumber();

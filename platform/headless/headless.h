@@ -2,6 +2,7 @@
 // tests drive the machine without a terminal and a 3-second animation takes milliseconds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +48,10 @@ struct RecordedFrame {
     CursorState Cursor;
     std::uint8_t VideoMode = 3;
     TextAttribute ConsoleAttribute = 7;
-    bool BlinkEnabled = true;  // else attribute bit 7 selects a bright background
+    bool BlinkEnabled = true;            // else attribute bit 7 selects a bright background
+    std::array<DacEntry, 16> Colours{};  // the sixteen text colours (palette registers and DAC)
+    bool OwnFont = false;                // a program's glyphs in the character generator
+    int FontHeight = 16;                 // the character height
     std::uint64_t TimeMicroseconds = 0;
     std::size_t KeysRead = 0;        // key bytes the program had read when the frame was presented
     std::uint64_t DisplayFrame = 0;  // FrameNumber() when it was presented

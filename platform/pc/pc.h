@@ -168,7 +168,9 @@ struct Registers {
 
 // Interrupt 10h (video BIOS: functions 01h set cursor shape, 02h set cursor position, 03h read
 // cursor position and shape, 0Fh video mode, 1003h blinking or bright backgrounds on the EGA and
-// VGA, 12h and 1Ch the adapter probes, answered as the current adapter would) and 11h
+// VGA, 1000h/1007h a palette register (BL, BH), 1010h/1015h one DAC register (BX; DH, CH, CL),
+// 1101h/1102h/1104h and 1111h/1112h/1114h a ROM font into block BL, 1103h the character maps
+// (BL), 12h and 1Ch the adapter probes, answered as the current adapter would) and 11h
 // (equipment word in AX). Others leave the registers alone.
 void Intr(std::uint8_t interruptNumber, Registers& registers);
 
@@ -196,6 +198,66 @@ bool BlinkEnabled();
 void DisableInterrupts();
 void EnableInterrupts();
 
+// The character generator and the DAC of the EGA and VGA, as a DOS program loads them through
+// interrupt 10h functions 10h and 11h; the calls that pass a table in memory are these plain
+// functions, the others answer through Intr as well. A mode set (SetTextMode, SetAdapter, INT 10h
+// function 0) puts the ROM font and the default palette back, as the BIOS does.
+
+// AX=1110h: count glyphs of bytesPerCharacter bytes (1-32, top row first, the leftmost dot in
+// bit 7), one after the other, become codes firstCode onward of font block block (0-7); the
+// character height becomes bytesPerCharacter. Codes past 255 are left out. EGA and VGA only.
+void LoadUserFont(const std::uint8_t* glyphs, int bytesPerCharacter, int firstCode, int count, int block = 0);
+
+// AX=1103h: the character map select register. Bits 0, 1 and 4 name the block that cells with
+// attribute bit 3 clear show, bits 2, 3 and 5 the block for bit 3 set; two different blocks make a
+// font of 512 characters.
+void SelectCharacterMaps(std::uint8_t select);
+std::uint8_t CharacterMapSelect();
+
+// AX=1012h / 1017h: count DAC registers from first (0-255), three bytes each (red, green, blue,
+// 6 bits kept), written or read. VGA only; a read elsewhere gives zeros.
+void SetDacBlock(int first, int count, const std::uint8_t* rgb);
+void ReadDacBlock(int first, int count, std::uint8_t* rgb);
+
+// AX=1000h / 1007h: the attribute controller's 16 palette registers, each the DAC register
+// (on the EGA the colour) that a colour number shows.
+void SetPaletteRegister(int index, std::uint8_t value);
+std::uint8_t PaletteRegister(int index);
+
+// The ROM font of the mode in every block, map select 0, the default palette registers and DAC.
+void RestoreRomFontAndPalette();
+
+// What a backend draws with. A colour of the DAC, 6 bits a primary.
+struct DacEntry {
+    std::uint8_t Red = 0, Green = 0, Blue = 0;
+    bool operator==(const DacEntry&) const = default;
+};
+// The colour that colour number colour (0-15) shows: the DAC register its palette register names
+// (on the EGA the palette register's 6 bits as the EGA's 64 colours).
+DacEntry TextColour(int colour);
+// Whether a program's glyph stands in the character generator, and the character height then.
+bool UserFontLoaded();
+int UserFontHeight();
+// The glyph rows (UserFontHeight of them) a cell of code shows with attribute bit 3 as given,
+// or nullptr where that block still holds the ROM font's glyph.
+const std::uint8_t* LoadedGlyph(bool attributeBit3, std::uint8_t code);
+// Whether the two character maps name different blocks (512 characters).
+bool TwoCharacterMaps();
+// Counts every change of the font, the maps or the palette, so a backend redraws once.
+std::uint32_t CharacterGeneratorChanges();
+
+// How the display shows cells beyond the adapter's registers, for art that asks: 8 or 9 dots a
+// cell (0: the mode's own) and square pixels instead of the 4:3 screen's. A mode set keeps them;
+// a program that asked puts them back with 0 and false.
+void SetDotsPerCharacter(int dots);
+int DotsPerCharacter();
+void SetSquarePixels(bool square);
+bool SquarePixels();
+
+// Whether the backend draws the glyphs of a loaded font (a window does, a text terminal shows
+// the code page 437 glyph instead).
+bool DisplayShowsLoadedFont();
+
 // Returns at the start of the next vertical retrace (presents the screen).
 void WaitVerticalRetrace();
 
@@ -220,7 +282,8 @@ struct CursorState {
 CursorState Cursor();
 
 // Scan lines of one character row on the current adapter and mode (16 on a VGA in 80x25, 14 on
-// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA), against which the cursor
+// an EGA or the monochrome adapter, 8 with the 8x8 font and on a CGA, the height of a loaded
+// font), against which the cursor
 // lines count. The cursor shows when bit 5 of the start line is clear and the start line is not
 // below the end line, as a VGA draws it.
 int CharacterHeight();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/backend/backend.h"
 #include "platform/display/cursor_shape.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
@@ -41,6 +42,59 @@ constexpr std::uint64_t RetraceWakeLead = 50;
 constexpr std::uint64_t PollingGap = 100;
 
 bool Monochrome() { return DisplayAdapter == Adapter::Monochrome; }
+
+// The character generator: eight blocks of 256 glyphs of up to 32 rows in plane 2. A glyph no
+// program has loaded is the ROM font's, which the backend draws from its own copy.
+constexpr int FontBlocks = 8, GlyphBytes = 32;
+struct FontBlock {
+    std::array<std::uint8_t, 256 * GlyphBytes> Rows{};
+    std::array<bool, 256> Loaded{};
+    bool Any = false;
+};
+std::array<FontBlock, FontBlocks> Blocks;
+int LoadedHeight = 16;
+std::uint8_t MapSelect = 0;
+std::uint32_t GeneratorChanges = 0;
+// The display's own settings for art (SetDotsPerCharacter, SetSquarePixels).
+int CharacterDots = 0;
+bool Square = false;
+
+// The attribute controller's palette registers and the DAC after a mode set: colour 6 is brown
+// (register 20), 8-15 the bright half of the EGA's 64 colours; the DAC's first 64 registers hold
+// those 64 colours (bits 0-2 the primaries at 2/3, bits 3-5 the same at 1/3), repeated above.
+constexpr std::array<std::uint8_t, 16> DefaultPaletteRegisters = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                  56, 57, 58, 59, 60, 61, 62, 63};
+std::array<std::uint8_t, 16> PaletteRegisters = DefaultPaletteRegisters;
+std::array<DacEntry, 256> Dac{};
+
+DacEntry EgaColour(std::uint8_t value)
+{
+    auto level = [value](int primary, int secondary) {
+        return static_cast<std::uint8_t>((value >> primary & 1) * 42 + (value >> secondary & 1) * 21);
+    };
+    return {level(2, 5), level(1, 4), level(0, 3)};
+}
+
+void DefaultCharacterGenerator()
+{
+    for (FontBlock& block : Blocks) {
+        if (!block.Any) continue;
+        block.Loaded.fill(false);
+        block.Any = false;
+    }
+    LoadedHeight = 16;
+    MapSelect = 0;
+    PaletteRegisters = DefaultPaletteRegisters;
+    for (std::size_t i = 0; i < Dac.size(); ++i) Dac[i] = EgaColour(static_cast<std::uint8_t>(i & 63));
+    ++GeneratorChanges;
+}
+
+int MapBlock(bool attributeBit3)
+{
+    return attributeBit3 ? (MapSelect >> 2 & 3) | (MapSelect >> 3 & 4) : (MapSelect & 3) | (MapSelect >> 2 & 4);
+}
+
+bool EgaOrVga() { return DisplayAdapter == Adapter::Vga || DisplayAdapter == Adapter::Ega; }
 
 std::uint8_t* Visible() { return Monochrome() ? MonochromeMemory.data() : ColorMemory.data(); }
 
@@ -133,6 +187,30 @@ void VideoBios(Registers& r)
     case 0x10:
         // Toggle intensity/blinking: BL = 0 bright backgrounds, 1 blinking (EGA and VGA).
         if (r.AL == 0x03 && egaOrVga && r.BL <= 1) Blinking = r.BL == 1;
+        if (r.AL == 0x00) SetPaletteRegister(r.BL, r.BH);
+        if (r.AL == 0x07 && egaOrVga && r.BL < 16) r.BH = PaletteRegister(r.BL);
+        if (r.AL == 0x10) {
+            const std::uint8_t rgb[3] = {r.DH, r.CH, r.CL};
+            SetDacBlock(r.BX(), 1, rgb);
+        }
+        if (r.AL == 0x15 && vga && r.BX() < 256) {
+            std::uint8_t rgb[3];
+            ReadDacBlock(r.BX(), 1, rgb);
+            r.DH = rgb[0];
+            r.CH = rgb[1];
+            r.CL = rgb[2];
+        }
+        break;
+    case 0x11:
+        // The ROM fonts (8x14, 8x8, 8x16), loaded into block BL: that block is the ROM's again.
+        if (egaOrVga && r.BL < FontBlocks &&
+            (r.AL == 0x01 || r.AL == 0x02 || r.AL == 0x04 || r.AL == 0x11 || r.AL == 0x12 || r.AL == 0x14)) {
+            FontBlock& block = Blocks[r.BL];
+            block.Loaded.fill(false);
+            block.Any = false;
+            ++GeneratorChanges;
+        }
+        if (r.AL == 0x03) SelectCharacterMaps(r.BL);
         break;
     case 0x0F:
         r.AL = VideoMode();
@@ -191,6 +269,8 @@ void ResetVideo(Adapter adapter)
     LastPortRead = 0;
     AwaitedRetraceFrame = 0;
     InterruptsOn = true;
+    CharacterDots = 0;
+    Square = false;
     SetAdapter(adapter);
 }
 
@@ -204,6 +284,7 @@ void SetAdapter(Adapter adapter)
     Rows = 25;
     Crt = DefaultCursor();
     Blinking = true;
+    DefaultCharacterGenerator();
     machine::ResetConsole();
     machine::ClearVisible(7);
 }
@@ -228,6 +309,7 @@ void SetTextMode(TextMode mode)
     machine::ClearVisible(7);
     Crt = DefaultCursor();
     Blinking = true;
+    DefaultCharacterGenerator();
     SetConsoleAttribute(machine::ModeSwitchAttribute());
 }
 
@@ -237,6 +319,7 @@ std::uint8_t VideoMode() { return Monochrome() ? 7 : 3; }
 
 int CharacterHeight()
 {
+    if (UserFontLoaded()) return LoadedHeight;
     if (Rows == 50) return 8;
     switch (DisplayAdapter) {
     case Adapter::Vga: return 16;
@@ -370,6 +453,117 @@ void SetCursorHiddenBit(bool hidden)
 }
 
 CursorState Cursor() { return Crt; }
+
+void LoadUserFont(const std::uint8_t* glyphs, int bytesPerCharacter, int firstCode, int count, int block)
+{
+    if (!EgaOrVga() || !glyphs || bytesPerCharacter < 1 || bytesPerCharacter > GlyphBytes || block < 0 ||
+        block >= FontBlocks || firstCode < 0 || firstCode > 255 || count < 1)
+        return;
+    FontBlock& target = Blocks[static_cast<std::size_t>(block)];
+    const int last = std::min(255, firstCode + count - 1);
+    for (int code = firstCode; code <= last; ++code) {
+        std::uint8_t* rows = &target.Rows[static_cast<std::size_t>(code) * GlyphBytes];
+        std::memset(rows, 0, GlyphBytes);
+        std::memcpy(rows, glyphs + static_cast<std::size_t>(code - firstCode) * bytesPerCharacter,
+                    static_cast<std::size_t>(bytesPerCharacter));
+        target.Loaded[static_cast<std::size_t>(code)] = true;
+    }
+    target.Any = true;
+    LoadedHeight = bytesPerCharacter;
+    ++GeneratorChanges;
+}
+
+void SelectCharacterMaps(std::uint8_t select)
+{
+    if (!EgaOrVga()) return;
+    MapSelect = select & 0x3F;
+    ++GeneratorChanges;
+}
+
+std::uint8_t CharacterMapSelect() { return MapSelect; }
+
+void SetDacBlock(int first, int count, const std::uint8_t* rgb)
+{
+    if (DisplayAdapter != Adapter::Vga || !rgb || first < 0) return;
+    for (int i = 0; i < count && first + i < static_cast<int>(Dac.size()); ++i) {
+        const std::uint8_t* entry = rgb + static_cast<std::size_t>(i) * 3;
+        Dac[static_cast<std::size_t>(first + i)] = {static_cast<std::uint8_t>(entry[0] & 63),
+                                                    static_cast<std::uint8_t>(entry[1] & 63),
+                                                    static_cast<std::uint8_t>(entry[2] & 63)};
+    }
+    ++GeneratorChanges;
+}
+
+void ReadDacBlock(int first, int count, std::uint8_t* rgb)
+{
+    if (!rgb || first < 0) return;
+    for (int i = 0; i < count && first + i < static_cast<int>(Dac.size()); ++i) {
+        const DacEntry entry = DisplayAdapter == Adapter::Vga ? Dac[static_cast<std::size_t>(first + i)] : DacEntry{};
+        rgb[i * 3] = entry.Red;
+        rgb[i * 3 + 1] = entry.Green;
+        rgb[i * 3 + 2] = entry.Blue;
+    }
+}
+
+void SetPaletteRegister(int index, std::uint8_t value)
+{
+    if (!EgaOrVga() || index < 0 || index >= 16) return;
+    PaletteRegisters[static_cast<std::size_t>(index)] = value & 63;
+    ++GeneratorChanges;
+}
+
+std::uint8_t PaletteRegister(int index)
+{
+    return index >= 0 && index < 16 ? PaletteRegisters[static_cast<std::size_t>(index)] : 0;
+}
+
+void RestoreRomFontAndPalette() { DefaultCharacterGenerator(); }
+
+DacEntry TextColour(int colour)
+{
+    const std::uint8_t value = PaletteRegisters[static_cast<std::size_t>(colour & 15)];
+    return DisplayAdapter == Adapter::Vga ? Dac[value] : EgaColour(value);
+}
+
+bool UserFontLoaded()
+{
+    return Blocks[static_cast<std::size_t>(MapBlock(false))].Any ||
+           Blocks[static_cast<std::size_t>(MapBlock(true))].Any;
+}
+
+int UserFontHeight() { return LoadedHeight; }
+
+const std::uint8_t* LoadedGlyph(bool attributeBit3, std::uint8_t code)
+{
+    const FontBlock& block = Blocks[static_cast<std::size_t>(MapBlock(attributeBit3))];
+    return block.Loaded[code] ? &block.Rows[static_cast<std::size_t>(code) * GlyphBytes] : nullptr;
+}
+
+bool TwoCharacterMaps() { return MapBlock(false) != MapBlock(true); }
+
+std::uint32_t CharacterGeneratorChanges() { return GeneratorChanges; }
+
+void SetDotsPerCharacter(int dots)
+{
+    CharacterDots = dots == 8 || dots == 9 ? dots : 0;
+    ++GeneratorChanges;
+}
+
+int DotsPerCharacter() { return CharacterDots; }
+
+void SetSquarePixels(bool square)
+{
+    Square = square;
+    ++GeneratorChanges;
+}
+
+bool SquarePixels() { return Square; }
+
+bool DisplayShowsLoadedFont()
+{
+    const backend::Backend* current = backend::CurrentBackend();
+    return current && current->ShowsLoadedFont();
+}
 
 namespace {
 

@@ -259,6 +259,12 @@ void TerminalBackend::Present()
     Rows_ = ScreenRows();
     Monochrome_ = CurrentAdapter() == Adapter::Monochrome;
     BlinkEnabled_ = BlinkEnabled();
+    for (std::size_t i = 0; i < Palette_.size(); ++i) {
+        const DacEntry colour = TextColour(static_cast<int>(i));
+        // Each 6-bit level widened to 8 bits as the window's renderer does: 63 is 255, 42 is 0xAA.
+        auto widen = [](std::uint8_t v) { return static_cast<std::uint32_t>((v & 63) << 2 | (v & 63) >> 4); };
+        Palette_[i] = widen(colour.Red) << 16 | widen(colour.Green) << 8 | widen(colour.Blue);
+    }
     std::memcpy(LastFrame_.data(), VisibleScreen(), static_cast<std::size_t>(ScreenColumns * Rows_ * 2));
     CursorState cursor = Cursor();
     CursorColumn_ = cursor.Column;
@@ -560,6 +566,7 @@ void TerminalBackend::DrawLocked()
     frame.Monochrome = Monochrome_;
     frame.BlinkOn = display::CellBlinkOnAt(now);
     frame.BlinkEnabled = BlinkEnabled_;
+    frame.Palette = &Palette_;
     frame.CursorColumn = CursorColumn_;
     frame.CursorRow = CursorRow_;
     frame.CursorVisible = CursorVisible_;

@@ -111,6 +111,7 @@ private:
     int Rows_ = 25;
     bool Monochrome_ = false;
     bool BlinkEnabled_ = true;
+    TextPalette Palette_ = DefaultTextPalette();  // the machine's colours at the last Present
     int CursorColumn_ = 1, CursorRow_ = 1;
     bool CursorVisible_ = true, CursorUnderline_ = true;
     std::uint64_t NextBlink_ = ~std::uint64_t{0};

@@ -65,9 +65,31 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang)
     return ContainsNoCase(locale, "utf-8") || ContainsNoCase(locale, "utf8");
 }
 
-std::uint8_t Xterm256Of(int vgaColour)
+TextPalette DefaultTextPalette() { return VgaPalette; }
+
+std::uint8_t Xterm256Of(int vgaColour) { return Xterm256OfRgb(VgaPalette[static_cast<std::size_t>(vgaColour & 15)]); }
+
+std::uint8_t NearestVgaColour(std::uint32_t rgb)
 {
-    std::uint32_t rgb = VgaPalette[static_cast<std::size_t>(vgaColour & 15)];
+    auto part = [](std::uint32_t colour, int shift) { return static_cast<long>(colour >> shift & 0xFF); };
+    std::uint8_t best = 0;
+    long bestDistance = -1;
+    for (std::size_t i = 0; i < VgaPalette.size(); ++i) {
+        long d = 0;
+        for (int shift : {16, 8, 0}) {
+            const long step = part(VgaPalette[i], shift) - part(rgb, shift);
+            d += step * step;
+        }
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<std::uint8_t>(i);
+        }
+    }
+    return best;
+}
+
+std::uint8_t Xterm256OfRgb(std::uint32_t rgb)
+{
     int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF), b = static_cast<int>(rgb & 0xFF);
     static constexpr int Levels[6] = {0, 95, 135, 175, 215, 255};
     int best = 16;
@@ -216,6 +238,9 @@ void ScreenRenderer::MoveTo(int column, int row, OutputBuffer& out)
 
 void ScreenRenderer::BuildColourCodes()
 {
+    // In 16 colours a loaded palette shows as the nearest of the sixteen.
+    for (std::size_t i = 0; i < Shown16_.size(); ++i)
+        Shown16_[i] = Palette_[i] == VgaPalette[i] ? static_cast<std::uint8_t>(i) : NearestVgaColour(Palette_[i]);
     for (int i = 0; i < 32; ++i) {
         const bool foreground = i < 16;
         const int vga = i & 15;
@@ -235,7 +260,7 @@ void ScreenRenderer::BuildColourCodes()
         };
         switch (Colours_) {
         case ColourMode::TrueColour: {
-            std::uint32_t rgb = VgaPalette[static_cast<std::size_t>(vga)];
+            std::uint32_t rgb = Palette_[static_cast<std::size_t>(vga)];
             put(foreground ? "38;2;" : "48;2;");
             number(rgb >> 16 & 0xFF);
             put(";");
@@ -246,13 +271,14 @@ void ScreenRenderer::BuildColourCodes()
         }
         case ColourMode::Xterm256:
             put(foreground ? "38;5;" : "48;5;");
-            number(Xterm256Of(vga));
+            number(Xterm256OfRgb(Palette_[static_cast<std::size_t>(vga)]));
             break;
         case ColourMode::Ansi16: {
             // Bright foregrounds come from bold (PutFullStyle, SetStyle); a bright background has
             // its own codes where the terminal takes them, else it is drawn in its dim colour.
-            const unsigned base = foreground ? 30 : (vga & 8) && BrightBackgrounds_ ? 100 : 40;
-            number(base + display::AnsiColourOf(vga));
+            const int shown = Shown16_[static_cast<std::size_t>(vga)];
+            const unsigned base = foreground ? 30 : (shown & 8) && BrightBackgrounds_ ? 100 : 40;
+            number(base + display::AnsiColourOf(shown));
             break;
         }
         }
@@ -271,7 +297,7 @@ void ScreenRenderer::PutFullStyle(const CellLook& look, OutputBuffer& out, bool 
 {
     out.Put("\x1b[0");
     bool first = false;
-    if (Colours_ == ColourMode::Ansi16 && look.Foreground >= 8) out.Put(";1");
+    if (Colours_ == ColourMode::Ansi16 && Shown16_[look.Foreground & 15] >= 8) out.Put(";1");
     PutColour(true, look.Foreground, out, first);
     PutColour(false, look.Background, out, first);
     if (look.Underline) out.Put(";4");
@@ -294,12 +320,13 @@ void ScreenRenderer::SetStyle(const CellLook& look, OutputBuffer& out)
     bool first = true;
     if (fg) {
         if (Colours_ == ColourMode::Ansi16) {
-            bool bright = look.Foreground >= 8, wasBright = Pen_.Foreground >= 8;
+            const int shown = Shown16_[look.Foreground & 15], wasShown = Shown16_[Pen_.Foreground & 15];
+            bool bright = shown >= 8, wasBright = wasShown >= 8;
             if (bright != wasBright) {
                 out.Put(bright ? "1" : "22");
                 first = false;
             }
-            if ((look.Foreground & 7) != (Pen_.Foreground & 7)) PutColour(true, look.Foreground, out, first);
+            if ((shown & 7) != (wasShown & 7)) PutColour(true, look.Foreground, out, first);
         } else {
             PutColour(true, look.Foreground, out, first);
         }
@@ -326,8 +353,18 @@ void ScreenRenderer::PutGlyph(std::uint8_t ch, OutputBuffer& out) const
     out.PutUtf8(c);
 }
 
+void ScreenRenderer::TakePalette(const TextPalette* palette)
+{
+    const TextPalette& wanted = palette ? *palette : VgaPalette;
+    if (wanted == Palette_) return;
+    Palette_ = wanted;
+    BuildColourCodes();
+    Valid_ = false;
+}
+
 void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
 {
+    TakePalette(frame.Palette);
     const int rows = frame.Rows;
     TooSmall_ = TermColumns_ < ScreenColumns || TermRows_ < rows;
     const int visibleColumns = TermColumns_ < ScreenColumns ? TermColumns_ : ScreenColumns;

@@ -31,6 +31,15 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // The xterm-256 index nearest to a VGA colour (0-15), from the cube and the grey ramp only,
 // since a terminal's first 16 colours follow its theme.
 std::uint8_t Xterm256Of(int vgaColour);
+// The same for any colour (0xRRGGBB).
+std::uint8_t Xterm256OfRgb(std::uint32_t rgb);
+// The default VGA colour (0-15) nearest to a colour (0xRRGGBB), for terminals of 16 colours.
+std::uint8_t NearestVgaColour(std::uint32_t rgb);
+
+// The sixteen colours (0xRRGGBB) of the machine's text cells: the VGA's own unless a program
+// loaded its palette into the DAC.
+using TextPalette = std::array<std::uint32_t, 16>;
+TextPalette DefaultTextPalette();
 
 // A readable ASCII stand-in for a code page 437 character, for terminals without UTF-8.
 char AsciiOf(std::uint8_t ch);
@@ -86,7 +95,8 @@ struct Frame {
     bool BlinkEnabled = true;             // else attribute bit 7 selects a bright background
     int CursorColumn = 1, CursorRow = 1;  // 1-based
     bool CursorVisible = true;
-    bool CursorUnderline = true;  // else a block
+    bool CursorUnderline = true;           // else a block
+    const TextPalette* Palette = nullptr;  // nullptr: the VGA's colours
 };
 
 class ScreenRenderer {
@@ -130,6 +140,8 @@ private:
     void MoveTo(int column, int row, OutputBuffer& out);  // 0-based
     void SetStyle(const CellLook& look, OutputBuffer& out);
     void PutColour(bool foreground, int vga, OutputBuffer& out, bool& first) const;
+    // Takes the frame's palette: a change works the colour codes out again and repaints.
+    void TakePalette(const TextPalette* palette);
     // The SGR parameters of every colour in this renderer's mode, worked out once: the nearest
     // xterm colour is a search of 240, too dear for every colour change of a frame.
     void BuildColourCodes();
@@ -150,7 +162,9 @@ private:
     int ShownRows_ = 0;
     bool ShownBlinkEnabled_ = true;
     std::array<CellLook, ScreenColumns * 50> Shown_{};
-    std::array<ColourCode, 32> ColourCodes_{};  // the foregrounds 0-15, then the backgrounds
+    std::array<ColourCode, 32> ColourCodes_{};    // the foregrounds 0-15, then the backgrounds
+    TextPalette Palette_ = DefaultTextPalette();  // the colours the codes show
+    std::array<std::uint8_t, 16> Shown16_{};      // in 16 colours, the colour each one is drawn as
 
     // What the terminal's pen and cursor are known to be.
     bool PenKnown_ = false;

@@ -25,6 +25,7 @@
 #include "platform/display/frame_clock.h"
 #include "platform/display/quoted_name.h"
 #include "platform/pc/pc.h"
+#include "platform/render/machine_look.h"
 #include "platform/window/window_font.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_render.h"
@@ -151,6 +152,7 @@ public:
     }
 
     const char* Name() const override { return "window"; }
+    bool ShowsLoadedFont() const override { return true; }
 
     void Start() override
     {
@@ -349,6 +351,20 @@ private:
         int first, last;
         CursorVisible_ = display::CursorScanLines(Cursor_.StartLine, Cursor_.EndLine, Layout_->CellHeight,
                                                   Layout_->CursorEmulation, first, last);
+        // The character generator and the DAC: the mode's ROM font and the VGA's colours unless a
+        // program loaded its own; the machine's font is put together again only when it changed.
+        const std::uint32_t changes = CharacterGeneratorChanges();
+        if (changes != GeneratorChanges_ || Layout_ != ComposedLayout_) {
+            GeneratorChanges_ = changes;
+            ComposedLayout_ = Layout_;
+            Palette_ = render::MachinePalette();
+            SquarePixels_ = SquarePixels();
+            OwnFont_ = render::MachineFontDiffers(Layout_->CellWidth);
+            if (OwnFont_) {
+                ComposeMachineFont(*FontFor(*Layout_), Composed_);
+                ComposedCellWidth_ = render::MachineCellWidth(Layout_->CellWidth);
+            }
+        }
         HaveSnapshot_ = true;
     }
 
@@ -357,7 +373,9 @@ private:
         ScreenView view;
         view.Cells = Cells_.data();
         view.Rows = Rows_;
-        view.Font = FontFor(*Layout_);
+        view.Font = OwnFont_ ? &Composed_ : FontFor(*Layout_);
+        view.CellWidth = OwnFont_ ? ComposedCellWidth_ : 0;
+        view.Palette = Palette_;
         view.Monochrome = Adapter_ == Adapter::Monochrome;
         view.BlinkOn = display::CellBlinkOn(frame);
         view.BlinkEnabled = BlinkEnabled_;
@@ -388,7 +406,8 @@ private:
         const bool cellPhase = AnyBlink_ && display::CellBlinkOn(frame);
         const bool cursorPhase = CursorVisible_ && display::CursorBlinkOn(frame);
         const bool whole = Dirty_ || Layout_ != DrawnLayout_ || Adapter_ != DrawnAdapter_ ||
-                           BlinkEnabled_ != DrawnBlinkEnabled_ || DrawnCells_.size() != Cells_.size();
+                           BlinkEnabled_ != DrawnBlinkEnabled_ || DrawnCells_.size() != Cells_.size() ||
+                           GeneratorChanges_ != DrawnGeneratorChanges_;
         const bool cursorMoved = (CursorVisible_ || DrawnCursorVisible_) &&
                                  (std::memcmp(&Cursor_, &DrawnCursor_, sizeof Cursor_) != 0 ||
                                   cursorPhase != DrawnCursorPhase_ || CursorVisible_ != DrawnCursorVisible_);
@@ -422,7 +441,8 @@ private:
                 mark(DrawnCursor_.Column, DrawnCursor_.Row);
                 mark(Cursor_.Column, Cursor_.Row);
             }
-            const int cellWidth = view.Font->Width, cellHeight = view.Font->Height;
+            const int cellWidth = view.CellWidth > 0 ? view.CellWidth : view.Font->Width;
+            const int cellHeight = view.Font->Height;
             for (int row = 1; row <= Rows_; ++row) {
                 const auto& span = spans[static_cast<std::size_t>(row - 1)];
                 if (span.first > span.second) continue;
@@ -444,6 +464,7 @@ private:
         DrawnAdapter_ = Adapter_;
         DrawnCursor_ = Cursor_;
         DrawnBlinkEnabled_ = BlinkEnabled_;
+        DrawnGeneratorChanges_ = GeneratorChanges_;
         Dirty_ = false;
         if (Renderer_)
             ShowThroughRenderer(parts);
@@ -472,7 +493,7 @@ private:
 
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(Renderer_, &outW, &outH);
-        DisplayArea area = FitDisplayArea(outW, outH, ScreenWidth_, ScreenHeight_);
+        DisplayArea area = FitDisplayArea(outW, outH, ScreenWidth_, ScreenHeight_, SquarePixels_);
         SDL_Rect target{area.X, area.Y, area.Width, area.Height};
 
         SDL_SetRenderDrawColor(Renderer_, 0, 0, 0, 255);
@@ -524,7 +545,7 @@ private:
                              : SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
             if (!direct && !Canvas_) return;
         }
-        DisplayArea area = FitDisplayArea(surface->w, surface->h, Image_.Width, Image_.Height);
+        DisplayArea area = FitDisplayArea(surface->w, surface->h, Image_.Width, Image_.Height, SquarePixels_);
         const DisplayArea& known = Scaler_.Area;
         if (area.X != known.X || area.Y != known.Y || area.Width != known.Width || area.Height != known.Height ||
             area.ScaleX != known.ScaleX || area.ScaleY != known.ScaleY || Scaler_.ImageWidth != Image_.Width ||
@@ -634,6 +655,13 @@ private:
     bool BlinkEnabled_ = true;
     bool AnyBlink_ = false;  // cells that blink: bit 7 set while blinking is enabled
     bool CursorVisible_ = false;
+    std::uint32_t GeneratorChanges_ = 0;
+    const TextModeLayout* ComposedLayout_ = nullptr;
+    render::DacPalette Palette_ = render::VgaDacPalette;
+    bool SquarePixels_ = false;
+    bool OwnFont_ = false;  // the machine's font (Composed_) instead of the mode's ROM font
+    CodePageFont Composed_;
+    int ComposedCellWidth_ = 0;
 
     // What the window shows.
     std::vector<std::uint8_t> DrawnCells_;
@@ -644,6 +672,7 @@ private:
     Adapter DrawnAdapter_ = Adapter::Vga;
     CursorState DrawnCursor_;
     bool DrawnBlinkEnabled_ = true;
+    std::uint32_t DrawnGeneratorChanges_ = 0;
     bool Dirty_ = true;
     RgbImage Image_;
     RgbImage Presented_;

@@ -16,6 +16,8 @@ render::CellView CellViewOf(const ScreenView& view)
     cells.Columns = ScreenColumns;
     cells.Rows = view.Rows;
     cells.Font = view.Font;
+    cells.CellWidth = view.CellWidth;
+    cells.Palette = view.Palette;
     cells.Monochrome = view.Monochrome;
     cells.BlinkOn = view.BlinkOn;
     cells.BlinkEnabled = view.BlinkEnabled;
@@ -34,14 +36,17 @@ void RenderCell(const ScreenView& view, RgbImage& image, int column, int row)
 
 void RenderScreen(const ScreenView& view, RgbImage& image) { render::DrawCells(CellViewOf(view), image); }
 
-DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight)
+DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight, bool squarePixels)
 {
     DisplayArea area;
+    // The shape of the area: the 4:3 screen, or the image's own.
+    const long shapeWidth = squarePixels && imageWidth > 0 && imageHeight > 0 ? imageWidth : 4;
+    const long shapeHeight = squarePixels && imageWidth > 0 && imageHeight > 0 ? imageHeight : 3;
     area.Width = windowWidth;
-    area.Height = windowWidth * 3 / 4;
+    area.Height = static_cast<int>(windowWidth * shapeHeight / shapeWidth);
     if (area.Height > windowHeight) {
         area.Height = windowHeight;
-        area.Width = windowHeight * 4 / 3;
+        area.Width = static_cast<int>(windowHeight * shapeWidth / shapeHeight);
     }
     area.X = (windowWidth - area.Width) / 2;
     area.Y = (windowHeight - area.Height) / 2;

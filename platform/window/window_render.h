@@ -19,12 +19,14 @@ namespace window {
 struct ScreenView {
     const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
     int Rows = 25;
-    const CodePageFont* Font = nullptr;  // fitted to the mode's cells (FitFontToCell)
-    bool Monochrome = false;             // attributes as the monochrome adapter shows them
-    bool BlinkOn = true;                 // the phase in which blinking cells show their foreground
-    bool BlinkEnabled = true;            // else attribute bit 7 selects a bright background
-    bool CursorOn = false;               // the cursor drawn (its blink phase and the screen's state)
-    bool CursorEmulation = false;        // the BIOS moves 8-line cursor shapes to the cell
+    const CodePageFont* Font = nullptr;                  // fitted to the mode's cells (FitFontToCell), or the machine's
+    int CellWidth = 0;                                   // dots a cell: 0 for the font's width, or 9 with an 8-dot font
+    render::DacPalette Palette = render::VgaDacPalette;  // the sixteen colours the cells show
+    bool Monochrome = false;                             // attributes as the monochrome adapter shows them
+    bool BlinkOn = true;                                 // the phase in which blinking cells show their foreground
+    bool BlinkEnabled = true;                            // else attribute bit 7 selects a bright background
+    bool CursorOn = false;                               // the cursor drawn (its blink phase and the screen's state)
+    bool CursorEmulation = false;                        // the BIOS moves 8-line cursor shapes to the cell
     CursorState Cursor;
 };
 
@@ -37,15 +39,16 @@ void RenderScreen(const ScreenView& view, RgbImage& image);
 // Draws one cell (1-based) into an image RenderScreen has sized for the same mode.
 void RenderCell(const ScreenView& view, RgbImage& image, int column, int row);
 
-// Where the image goes in a window of the given pixel size: the largest 4:3 area, centred, and
-// the whole-pixel factors per axis that fit in it (at least 1). Exact when the area is those
-// multiples of the image, so no smoothing is needed.
+// Where the image goes in a window of the given pixel size: the largest 4:3 area (of the image's
+// own shape with square pixels), centred, and the whole-pixel factors per axis that fit in it (at
+// least 1). Exact when the area is those multiples of the image, so no smoothing is needed.
 struct DisplayArea {
     int X = 0, Y = 0, Width = 0, Height = 0;
     int ScaleX = 1, ScaleY = 1;
     bool Exact = false;
 };
-DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight);
+DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight,
+                           bool squarePixels = false);
 
 // A rectangle of pixels.
 struct PixelRect {

@@ -216,3 +216,48 @@ TEST(SauceFile, ReadThroughTheDosFileLayer)
 }
 
 }  // namespace
+
+// What the record asks of the display: the width, the font's rows and dots, spacing and aspect.
+TEST(SauceDisplay, WidthFontSpacingAndAspect)
+{
+    struct Case {
+        const char* Name;
+        std::uint8_t DataType, FileType;
+        std::uint16_t Width;
+        std::uint8_t Flags;
+        std::string FontName;
+        int ExpectWidth, ExpectRows, ExpectDots;
+        bool ExpectSquare;
+        std::string ExpectNote;
+    };
+    const Case cases[] = {
+        {"ansi without a font", 1, 1, 160, 0, "", 160, 0, 0, false, ""},
+        {"ascii", 1, 0, 132, 0, "IBM VGA", 132, 25, 9, false, ""},
+        {"vga50 with its code page", 1, 1, 80, 0, "IBM VGA50 437", 80, 50, 9, false, ""},
+        {"ega in any case", 1, 1, 80, 0, "ibm ega", 80, 25, 8, false, ""},
+        {"ega43", 1, 1, 80, 0, "IBM EGA43", 80, 50, 8, false, ""},
+        {"8-dot spacing wins over the font", 1, 1, 80, 2, "IBM VGA", 80, 25, 8, false, ""},
+        {"9 dots and square pixels", 1, 1, 80, 4 | 16, "", 80, 0, 9, true, ""},
+        {"stretched pixels", 1, 1, 80, 8, "", 80, 0, 0, false, ""},
+        {"amiga font", 1, 1, 80, 0, "Amiga Topaz 1", 80, 0, 0, false, "Amiga Topaz 1 not here: IBM VGA shown"},
+        {"another code page", 1, 1, 80, 0, "IBM VGA 850", 80, 25, 9, false, "code page 850 shown as 437"},
+        {"bin width in the file type", 5, 80, 0, 0, "", 160, 0, 0, false, ""},
+        {"pcboard has no width", 1, 4, 80, 0, "", 0, 0, 0, false, ""},
+        {"xbin is none of these", 6, 0, 80, 2, "IBM VGA", 0, 0, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SauceFields fields;
+        fields.DataType = c.DataType;
+        fields.FileType = c.FileType;
+        fields.Width = c.Width;
+        fields.Flags = c.Flags;
+        fields.FontName = c.FontName;
+        const std::vector<std::uint8_t> file = Bytes(WithSauce("art", fields));
+        const SauceDisplay display = DisplayOf(ReadSauce(file, file.size()));
+        EXPECT_EQ(display.Width, c.ExpectWidth) << c.Name;
+        EXPECT_EQ(display.Rows, c.ExpectRows) << c.Name;
+        EXPECT_EQ(display.Dots, c.ExpectDots) << c.Name;
+        EXPECT_EQ(display.SquarePixels, c.ExpectSquare) << c.Name;
+        EXPECT_EQ(display.FontNote, c.ExpectNote) << c.Name;
+    }
+}

@@ -302,3 +302,135 @@ INSTANTIATE_TEST_SUITE_P(Adapters, PlatformBlink,
                                            BlinkCase{"Cga", Adapter::Cga, false, 0x3D8},
                                            BlinkCase{"Monochrome", Adapter::Monochrome, false, 0x3B8}),
                          [](const ::testing::TestParamInfo<BlinkCase>& info) { return info.param.Name; });
+
+// --- the character generator and the DAC ---------------------------------------------------------
+
+TEST(PlatformCharacterGenerator, StartsWithTheRomFontAndTheVgaColours)
+{
+    auto r = RunHeadless({}, [] {
+        // The sixteen colours of the VGA's text modes, through the palette registers and the DAC.
+        const DacEntry expected[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                       {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                       {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                       {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+        for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(TextColour(colour), expected[colour]) << colour;
+        EXPECT_FALSE(UserFontLoaded());
+        EXPECT_FALSE(TwoCharacterMaps());
+        EXPECT_EQ(LoadedGlyph(false, 'A'), nullptr);
+        EXPECT_EQ(PaletteRegister(6), 20);
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
+}
+
+TEST(PlatformCharacterGenerator, LoadsGlyphsIntoBlocksThatTheMapsChoose)
+{
+    auto r = RunHeadless({}, [] {
+        // Two 4-line glyphs for 'A' and 'B' in block 0, one for 'A' in block 1.
+        const std::uint8_t low[8] = {0x81, 0x42, 0x24, 0x18, 0xFF, 0x00, 0xFF, 0x00};
+        const std::uint8_t high[4] = {0x11, 0x22, 0x33, 0x44};
+        LoadUserFont(low, 4, 'A', 2, 0);
+        EXPECT_TRUE(UserFontLoaded());
+        EXPECT_EQ(UserFontHeight(), 4);
+        ASSERT_NE(LoadedGlyph(false, 'B'), nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(LoadedGlyph(false, 'B'), LoadedGlyph(false, 'B') + 4),
+                  (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x00}));
+        EXPECT_EQ(LoadedGlyph(false, 'C'), nullptr) << "codes not loaded stay the ROM's";
+        EXPECT_EQ(LoadedGlyph(true, 'A'), LoadedGlyph(false, 'A')) << "one map for both halves";
+
+        LoadUserFont(high, 4, 'A', 1, 1);
+        Registers regs;
+        regs.SetAX(0x1103);
+        regs.BL = 0x04;  // bit 3 set: block 1; clear: block 0
+        Intr(0x10, regs);
+        EXPECT_EQ(CharacterMapSelect(), 0x04);
+        EXPECT_TRUE(TwoCharacterMaps());
+        ASSERT_NE(LoadedGlyph(true, 'A'), nullptr);
+        EXPECT_EQ(LoadedGlyph(true, 'A')[3], 0x44);
+        EXPECT_EQ(LoadedGlyph(false, 'A')[0], 0x81);
+
+        // A ROM font loaded into block 0 takes the program's glyphs back there.
+        regs = {};
+        regs.SetAX(0x1114);
+        regs.BL = 0;
+        Intr(0x10, regs);
+        EXPECT_EQ(LoadedGlyph(false, 'A'), nullptr);
+        EXPECT_NE(LoadedGlyph(true, 'A'), nullptr);
+
+        const std::uint32_t before = CharacterGeneratorChanges();
+        SetTextMode(TextMode::Color80x25);
+        EXPECT_NE(CharacterGeneratorChanges(), before);
+        EXPECT_FALSE(UserFontLoaded()) << "a mode set brings the ROM font back";
+        EXPECT_EQ(CharacterMapSelect(), 0);
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
+}
+
+TEST(PlatformCharacterGenerator, PaletteRegistersAndDacGiveTheTextColours)
+{
+    auto r = RunHeadless({}, [] {
+        // Colour 1 shows DAC register 40, which is set to a dark orange.
+        const std::uint8_t orange[3] = {50, 20, 0x47};  // bits above the sixth are dropped
+        SetDacBlock(40, 1, orange);
+        SetPaletteRegister(1, 40);
+        EXPECT_EQ(TextColour(1), (DacEntry{50, 20, 7}));
+        std::uint8_t back[6] = {};  // register 39 is one of the 64 colours, light red
+        ReadDacBlock(39, 2, back);
+        EXPECT_EQ(std::vector<std::uint8_t>(back, back + 6), (std::vector<std::uint8_t>{63, 42, 42, 50, 20, 7}));
+
+        // The same through the BIOS calls that pass registers.
+        Registers regs;
+        regs.SetAX(0x1010);
+        regs.SetBX(7);
+        regs.DH = 1;
+        regs.CH = 2;
+        regs.CL = 3;
+        Intr(0x10, regs);
+        regs = {};
+        regs.SetAX(0x1015);
+        regs.SetBX(7);
+        Intr(0x10, regs);
+        EXPECT_EQ((std::vector<int>{regs.DH, regs.CH, regs.CL}), (std::vector<int>{1, 2, 3}));
+        regs = {};
+        regs.SetAX(0x1000);
+        regs.BL = 2;
+        regs.BH = 7;
+        Intr(0x10, regs);
+        regs = {};
+        regs.SetAX(0x1007);
+        regs.BL = 2;
+        Intr(0x10, regs);
+        EXPECT_EQ(regs.BH, 7);
+        EXPECT_EQ(TextColour(2), (DacEntry{1, 2, 3}));
+
+        RestoreRomFontAndPalette();
+        EXPECT_EQ(TextColour(1), (DacEntry{0, 0, 42}));
+        EXPECT_EQ(TextColour(2), (DacEntry{0, 42, 0}));
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
+}
+
+// What each adapter has: the EGA its palette registers (its 64 colours) and fonts but no DAC; the
+// CGA and the monochrome adapter neither.
+TEST(PlatformCharacterGenerator, OnlyTheAdaptersThatHaveThemTakeFontsAndColours)
+{
+    struct Case {
+        Adapter Which;
+        bool Fonts;
+        DacEntry ColourOneAfterwards;
+    };
+    const std::uint8_t grey[3] = {30, 30, 30};
+    const std::uint8_t glyph[1] = {0xAA};
+    for (const Case& c : {Case{Adapter::Vga, true, {30, 30, 30}}, Case{Adapter::Ega, true, {21, 21, 21}},
+                          Case{Adapter::Cga, false, {0, 0, 42}}, Case{Adapter::Monochrome, false, {0, 0, 42}}}) {
+        HeadlessOptions options;
+        options.DisplayAdapter = c.Which;
+        auto r = RunHeadless(options, [&] {
+            SetDacBlock(56, 1, grey);
+            SetPaletteRegister(1, 56);
+            LoadUserFont(glyph, 1, 'x', 1);
+            EXPECT_EQ(TextColour(1), c.ColourOneAfterwards) << static_cast<int>(c.Which);
+            EXPECT_EQ(UserFontLoaded(), c.Fonts) << static_cast<int>(c.Which);
+        });
+        EXPECT_FALSE(r.Failed) << r.FailureMessage;
+    }
+}

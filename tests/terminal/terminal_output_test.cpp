@@ -249,6 +249,42 @@ TEST(TerminalOutput, ColoursOfEachMode)
     EXPECT_EQ(c.bg.indexed.idx, 1);  // red
 }
 
+// A palette loaded into the DAC: exact in true colour, else the nearest colour the terminal has.
+TEST(TerminalOutput, LoadedPaletteShowsExactlyOrAsTheNearest)
+{
+    TextPalette palette = DefaultTextPalette();
+    palette[1] = 0xFF6040;  // an orange red where blue was
+    palette[6] = 0xFDFDFD;  // nearly white where brown was
+    Screen s;
+    s.Set(1, 1, 'A', 0x61);  // orange on "brown"
+    Frame f = s.AsFrame();
+    f.Palette = &palette;
+
+    Harness exact(ColourMode::TrueColour, true);
+    exact.Draw(f);
+    EXPECT_EQ(exact.Rgb(exact.At(1, 1).fg), 0xFF6040u);
+    EXPECT_EQ(exact.Rgb(exact.At(1, 1).bg), 0xFDFDFDu);
+
+    Harness cube(ColourMode::Xterm256, true);
+    cube.Draw(f);
+    EXPECT_EQ(cube.At(1, 1).fg.indexed.idx, 203);  // 255, 95, 95
+    EXPECT_EQ(cube.At(1, 1).bg.indexed.idx, 231);
+
+    // Sixteen colours: orange red is nearest light red (bright through bold), near-white white.
+    Harness sixteen(ColourMode::Ansi16, true);
+    sixteen.Draw(f);
+    EXPECT_EQ(sixteen.At(1, 1).fg.indexed.idx, 9);
+    EXPECT_TRUE(sixteen.At(1, 1).attrs.bold);
+    EXPECT_EQ(sixteen.At(1, 1).bg.indexed.idx, 7);
+
+    // The palette put back repaints the cell in the VGA's own colours.
+    Harness back(ColourMode::TrueColour, true);
+    back.Draw(f);
+    f.Palette = nullptr;
+    EXPECT_NE(back.Draw(f), "");
+    back.ExpectShows(f, "palette put back");
+}
+
 TEST(TerminalOutput, AttributeMeaningsOfTheAdapters)
 {
     struct Case {

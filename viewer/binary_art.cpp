@@ -1,0 +1,257 @@
+#include "viewer/binary_art.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ansi/art/art_colours.h"
+#include "ansi/cursor.h"
+#include "platform/dos/dosfile.h"
+#include "platform/pc/pc.h"
+#include "viewer/screen.h"
+
+using dos::CloseFile;
+using dos::DosFile;
+using dos::OpenForReading;
+using dos::RefillFile;
+using formats::ArtFormat;
+using formats::ArtImage;
+
+namespace viewer {
+
+namespace {
+
+constexpr std::string_view BinaryExtensions[] = {"XB", "BIN", "ADF", "IDF", "TND"};
+
+std::string_view ExtensionOf(std::string_view dosName)
+{
+    const std::size_t dot = dosName.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : dosName.substr(dot + 1);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+DosFile File;
+
+// Appends the buffer's bytes, at most up to limit in all.
+void TakeBuffer(std::vector<std::uint8_t>& bytes, std::size_t limit)
+{
+    const std::size_t room = limit - std::min(limit, bytes.size());
+    const std::size_t taken = std::min(room, File.Filled);
+    bytes.insert(bytes.end(), File.Buffer.begin(), File.Buffer.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+// The cell's attribute from Tundra's own colours: the nearest of the sixteen, one rule with the
+// true colours of ANSI.
+void TundraAttributes(ArtImage& image)
+{
+    if (image.Foreground.size() != image.Cells.size() || image.Background.size() != image.Cells.size()) return;
+    bool brightBackground = false;
+    for (std::size_t i = 0; i < image.Cells.size(); ++i) {
+        const formats::TrueColour fg = image.Foreground[i], bg = image.Background[i];
+        const std::uint8_t foreground = ansi::art::NearestVgaColour(fg.Red, fg.Green, fg.Blue);
+        const std::uint8_t background = ansi::art::NearestVgaColour(bg.Red, bg.Green, bg.Blue);
+        brightBackground = brightBackground || background >= 8;
+        image.Cells[i].Attribute = static_cast<std::uint8_t>(background << 4 | foreground);
+    }
+    image.NonBlink = image.NonBlink || brightBackground;
+}
+
+// The BIOS's blink toggle (AX=1003h): bright backgrounds or blinking.
+void SetBlinking(bool on)
+{
+    Registers registers;
+    registers.SetAX(0x1003);
+    registers.BL = on ? 1 : 0;
+    Intr(0x10, registers);
+}
+
+}  // namespace
+
+bool HasBinaryArtExtension(std::string_view dosName)
+{
+    const std::string_view extension = ExtensionOf(dosName);
+    return std::any_of(std::begin(BinaryExtensions), std::end(BinaryExtensions),
+                       [&](std::string_view known) { return SameIgnoringCase(extension, known); });
+}
+
+BinaryArt ReadBinaryArt(std::string_view dosName, const formats::SauceRecord& sauce)
+{
+    BinaryArt art;
+    if (OpenForReading(File, dosName) != 0) return art;
+    std::vector<std::uint8_t> bytes;
+    if (RefillFile(File) != 0) {
+        CloseFile(File);
+        return art;
+    }
+    TakeBuffer(bytes, MaxBinaryArtBytes);
+    // A header decides whatever the extension; without one only the binary extensions are read so.
+    const bool header = formats::DetectFormat(bytes, "") != ArtFormat::Unknown;
+    if (!header && !HasBinaryArtExtension(dosName)) {
+        CloseFile(File);
+        return art;
+    }
+    bool cut = false;
+    while (File.Filled != 0) {
+        if (bytes.size() >= MaxBinaryArtBytes) {
+            cut = true;
+            break;
+        }
+        if (RefillFile(File) != 0) {
+            CloseFile(File);
+            return art;
+        }
+        TakeBuffer(bytes, MaxBinaryArtBytes);
+    }
+    CloseFile(File);
+    if (sauce.Present && sauce.ArtLength < bytes.size()) bytes.resize(static_cast<std::size_t>(sauce.ArtLength));
+
+    art.Format = formats::DetectFormat(bytes, ExtensionOf(dosName));
+    if (art.Format == ArtFormat::Unknown) return art;
+    formats::ArtReadOptions options;
+    if (sauce.Present && sauce.DataType == formats::SauceBinaryTextData) options.BinWidth = sauce.FileType * 2;
+    options.BinNonBlink = formats::AsksForIceColours(sauce);
+    art.Image = formats::ReadArtImage(art.Format, bytes, options);
+    if (cut) formats::NoteArtCut(art.Image, "read the first " + std::to_string(MaxBinaryArtBytes >> 20) + " MiB");
+    if (art.Format == ArtFormat::Tundra) TundraAttributes(art.Image);
+    return art;
+}
+
+std::string BinaryArtFacts(ArtFormat format, const ArtImage& image)
+{
+    std::string facts = std::string(formats::ArtFormatName(format)) + ", " + std::to_string(image.Width) + " x " +
+                        std::to_string(image.Height);
+    if (format != ArtFormat::XBin && format != ArtFormat::ArtWorx && format != ArtFormat::IceDraw) return facts;
+    std::vector<std::string> brings;
+    if (image.Font) brings.emplace_back(image.Has512Chars ? "512-character font" : "own font");
+    if (image.Palette) brings.emplace_back(image.Font ? "palette" : "own palette");
+    if (brings.empty()) return facts + ", ROM font and colours";
+    facts += ", " + brings[0];
+    if (brings.size() > 1) facts += " and " + brings[1];
+    return facts;
+}
+
+void LoadImageLook(const ArtImage& image, const formats::SauceDisplay& asked)
+{
+    const formats::ArtFont* font = image.Font ? &*image.Font : nullptr;
+    const bool usable = font && font->Height >= 1 && font->Height <= 32 &&
+                        font->Glyphs.size() >= static_cast<std::size_t>(font->Height) * 256;
+    SetTextMode(usable && font->Height <= 8 ? TextMode::Color80x50 : TextMode::Color80x25);
+    ansi::HideCursor();  // a mode switch shows it again
+    if (usable) {
+        LoadUserFont(font->Glyphs.data(), font->Height, 0, 256, 0);
+        if (image.Has512Chars && font->Glyphs.size() >= static_cast<std::size_t>(font->Height) * 512) {
+            LoadUserFont(font->Glyphs.data() + static_cast<std::size_t>(font->Height) * 256, font->Height, 0, 256, 1);
+            SelectCharacterMaps(0x04);  // attribute bit 3 set: block 1
+        }
+    }
+    if (image.Palette) {
+        std::uint8_t rgb[16 * 3];
+        for (std::size_t i = 0; i < 16; ++i) {
+            const formats::DacColour colour = (*image.Palette)[i];
+            rgb[i * 3] = colour.Red;
+            rgb[i * 3 + 1] = colour.Green;
+            rgb[i * 3 + 2] = colour.Blue;
+            // Colour i shows DAC register i, so the file's sixteen are the ones loaded.
+            SetPaletteRegister(static_cast<int>(i), static_cast<std::uint8_t>(i));
+        }
+        SetDacBlock(0, 16, rgb);
+    }
+    if (image.NonBlink) SetBlinking(false);
+    // A font of its own is 8 dots wide; the record's letter spacing comes after that.
+    SetDotsPerCharacter(asked.Dots != 0 ? asked.Dots : usable ? 8 : 0);
+    SetSquarePixels(asked.SquarePixels);
+}
+
+void RestoreLook()
+{
+    RestoreRomFontAndPalette();
+    SetBlinking(true);
+    SetDotsPerCharacter(0);
+    SetSquarePixels(false);
+    SetTextMode(TextMode::Color80x25);
+    ansi::HideCursor();
+}
+
+namespace {
+
+struct ImageView {
+    int Top = 0;   // the image row at the top of the screen, 0-based
+    int Left = 0;  // the image column at the left
+};
+
+void DrawImage(std::string_view dosName, ArtFormat format, const ArtImage& image, const ImageView& view)
+{
+    const int rows = ScreenRows() - 1;  // the last row is the status row
+    std::uint8_t* screen = VisibleScreen();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < ScreenColumns; ++column) {
+            std::uint8_t* cell = screen + (static_cast<std::size_t>(row) * ScreenColumns + column) * 2;
+            const int x = view.Left + column, y = view.Top + row;
+            if (x < image.Width && y < image.Height) {
+                const formats::ArtCell& art = image.Cells[static_cast<std::size_t>(y) * image.Width + x];
+                cell[0] = art.Character;
+                cell[1] = art.Attribute;
+            } else {
+                cell[0] = ' ';
+                cell[1] = 0;
+            }
+        }
+    }
+    std::string status = " " + std::string(dosName) + "  " + std::string(formats::ArtFormatName(format)) + " " +
+                         std::to_string(image.Width) + "x" + std::to_string(image.Height) + "  rows " +
+                         std::to_string(std::min(image.Height, view.Top + 1)) + "-" +
+                         std::to_string(std::min(image.Height, view.Top + rows));
+    if (image.Width > ScreenColumns)
+        status += "  columns " + std::to_string(view.Left + 1) + "-" +
+                  std::to_string(std::min(image.Width, view.Left + ScreenColumns));
+    if (image.Font && UserFontLoaded() && !DisplayShowsLoadedFont()) status += "  own font not shown";
+    if (image.Status == formats::ArtStatus::Cut) status += "  (cut)";
+    status.resize(ScreenColumns, ' ');
+    std::uint8_t* statusRow = screen + static_cast<std::size_t>(rows) * ScreenColumns * 2;
+    for (int column = 0; column < ScreenColumns; ++column) {
+        // Bit 3 of the attribute would pick the second bank of a 512-character font: grey on blue.
+        statusRow[column * 2] = static_cast<std::uint8_t>(status[static_cast<std::size_t>(column)]);
+        statusRow[column * 2 + 1] = 0x17;
+    }
+}
+
+}  // namespace
+
+void ShowImage(std::string_view dosName, ArtFormat format, const ArtImage& image)
+{
+    const int page = ScreenRows() - 1;
+    const int lastTop = std::max(0, image.Height - page);
+    const int lastLeft = std::max(0, image.Width - ScreenColumns);
+    ImageView view;
+    for (;;) {
+        DrawImage(dosName, format, image, view);
+        WaitRetrace();
+        const KeyStroke key = ReadKeyStroke(KeyPrefixes::ZeroOr224);
+        if (!key.Extended) {
+            if (key.Code == KeyChar::Escape || key.Code == 'q' || key.Code == 'Q') return;
+            if (key.Code == ' ') view.Top = std::min(lastTop, view.Top + page);
+            continue;
+        }
+        switch (key.Scan) {
+        case Scan::Up: view.Top = std::max(0, view.Top - 1); break;
+        case Scan::Down: view.Top = std::min(lastTop, view.Top + 1); break;
+        case Scan::PageUp: view.Top = std::max(0, view.Top - page); break;
+        case Scan::PageDown: view.Top = std::min(lastTop, view.Top + page); break;
+        case Scan::Home: view.Top = 0; break;
+        case Scan::End: view.Top = lastTop; break;
+        case Scan::Left: view.Left = std::max(0, view.Left - 8); break;
+        case Scan::Right: view.Left = std::min(lastLeft, view.Left + 8); break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace viewer
