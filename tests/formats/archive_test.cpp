@@ -345,3 +345,21 @@ TEST(ArchiveNames, ImpliedFoldersKeepTheirMembersNamesAndBudget)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArchiveListings, TheKindNamesTheArchiveInAWord)
+{
+    const struct {
+        std::vector<std::uint8_t> Bytes;
+        const char* Kind;
+    } cases[] = {
+        {ThreeAndAFolder("zip", ""), "ZIP"},
+        {ThreeAndAFolder("tar", "gzip"), "tar.gz"},
+        {ThreeAndAFolder("7z", ""), "7z"},
+        {StoredLha("A.ANS", Art), "LHA"},
+    };
+    for (const auto& one : cases) EXPECT_EQ(ListArchive(one.Bytes).Kind, one.Kind);
+}
+
+}  // namespace
