@@ -145,7 +145,7 @@ std::string ArchiveKindOf(archive* reader)
     switch (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_ZIP: kind = "ZIP"; break;
     case ARCHIVE_FORMAT_LHA: kind = "LHA"; break;
-    case ARCHIVE_FORMAT_RAR: kind = "RAR"; break;
+    case ARCHIVE_FORMAT_RAR:
     case ARCHIVE_FORMAT_RAR_V5: kind = "RAR"; break;
     case ARCHIVE_FORMAT_7ZIP: kind = "7z"; break;
     case ARCHIVE_FORMAT_TAR: kind = "tar"; break;

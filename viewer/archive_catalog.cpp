@@ -311,9 +311,9 @@ void DescribeArchive(CatalogEntry& entry, const SharedBytes& bytes, const Archiv
     }
     std::size_t files = 0;
     for (const ArchiveMember& member : listing.Members) files += member.Kind == MemberKind::File ? 1 : 0;
-    SetDescriptions(entry, listing.Kind + " archive",
-                    std::to_string(files) + (files == 1 ? " file" : " files") +
-                        (listing.EndsEarly.empty() ? "" : ", ends early"));
+    SetDescriptions(
+        entry, listing.Kind + " archive",
+        std::to_string(files) + (files == 1 ? " file" : " files") + (listing.EndsEarly.empty() ? "" : ", ends early"));
 }
 
 const OpenArchive* CurrentArchive() { return Places.empty() ? nullptr : Places.back().Archive.get(); }
@@ -650,7 +650,8 @@ bool EnterEntry(const CatalogEntry& entry, std::string& note)
         BuildPlace();
         entered = true;
     } else if (detail->Kind == EntryKind::Folder) {
-        Places.push_back({CurrentDirectory(), Places.back().Archive, archive->Listing.Members[detail->Member].Path, ""});
+        Places.push_back(
+            {CurrentDirectory(), Places.back().Archive, archive->Listing.Members[detail->Member].Path, ""});
         BuildPlace();
         entered = true;
     } else if (detail->Kind == EntryKind::Archive && archive == nullptr) {

@@ -70,13 +70,20 @@ struct KeyBinding {
 
 // The keys on the list.
 constexpr KeyBinding Bindings[] = {
-    {ExtendedKey(Scan::Up), Command::Up},           {ExtendedKey(Scan::Down), Command::Down},
-    {ExtendedKey(Scan::PageUp), Command::PageUp},   {ExtendedKey(Scan::PageDown), Command::PageDown},
-    {ExtendedKey(Scan::Home), Command::First},      {ExtendedKey(Scan::End), Command::Last},
-    {CharacterKey(KeyChar::Enter), Command::Show},  {CharacterKey('i'), Command::Info},
-    {ExtendedKey(Scan::F2), Command::Rows},         {ExtendedKey(Scan::F3), Command::Pausing},
-    {CharacterKey(KeyChar::Escape), Command::Quit}, {CharacterKey('q'), Command::Quit},
-    {ExtendedKey(Scan::Left), Command::Back},       {CharacterKey(KeyChar::Backspace), Command::Back},
+    {ExtendedKey(Scan::Up), Command::Up},
+    {ExtendedKey(Scan::Down), Command::Down},
+    {ExtendedKey(Scan::PageUp), Command::PageUp},
+    {ExtendedKey(Scan::PageDown), Command::PageDown},
+    {ExtendedKey(Scan::Home), Command::First},
+    {ExtendedKey(Scan::End), Command::Last},
+    {CharacterKey(KeyChar::Enter), Command::Show},
+    {CharacterKey('i'), Command::Info},
+    {ExtendedKey(Scan::F2), Command::Rows},
+    {ExtendedKey(Scan::F3), Command::Pausing},
+    {CharacterKey(KeyChar::Escape), Command::Quit},
+    {CharacterKey('q'), Command::Quit},
+    {ExtendedKey(Scan::Left), Command::Back},
+    {CharacterKey(KeyChar::Backspace), Command::Back},
     {CharacterKey(KeyChar::CtrlBackspace), Command::Back},
 };
 
@@ -194,9 +201,14 @@ void ShowSauceBox()
     PresentListScreen();
 }
 
-// The list of the place now listed, with what it says of itself.
+// The list of the place now listed, with what it says of itself. The window's rows start from
+// the logo screen's: a shorter list leaves none of the last one's descriptions behind.
 void ShowPlace()
 {
+    constexpr std::size_t RowBytes = 80 * 2;
+    const std::size_t first = static_cast<std::size_t>(FirstListRow - 1) * RowBytes;
+    std::memcpy(ListScreen.Bytes.data() + first, LogoScreen.Bytes.data() + first,
+                static_cast<std::size_t>(LastListRow - FirstListRow + 1) * RowBytes);
     DrawWindow();
     if (const std::string note = PlaceNote(); !note.empty()) PutNote(note);
     PresentListScreen();

@@ -294,7 +294,6 @@ TEST(ArchiveMembers, MoreThanTheMostEntriesIsSaid)
     EXPECT_EQ(listing.EndsEarly, "");
 }
 
-
 TEST(ArchiveNames, AnLhaNameWithoutACharsetIsCodePage437)
 {
     const std::vector<std::uint8_t> lha = MakeStoredLha(

@@ -92,16 +92,19 @@ TEST(ArchivePlaces, AFolderListsItsSubFoldersAndArchivesWithWhatTheyHold)
 TEST(ArchivePlaces, AnArchiveListsItsArtAsAFolderDoesFromEachSource)
 {
     ScratchDirectory directory;
-    directory.Write("PACK.ZIP",
-                    Zip({{"ZOLTAVU.LST", "LISTED.ANS  From the list       of the archive\r\n"},
-                         {"LISTED.ANS", Signed("Not this", "Nor this")},
-                         {"SIGNED.ANS", Signed("The Glass Harbour", "Orbis")},
-                         {"Long Member Name.nfo", Art},
-                         {"\x8E" "BLE.ANS", Art},
-                         {"GROUP/INSIDE.ANS", Art},
-                         {"NOTES.DOC", Art}}));
+    directory.Write("PACK.ZIP", Zip({{"ZOLTAVU.LST", "LISTED.ANS  From the list       of the archive\r\n"},
+                                     {"LISTED.ANS", Signed("Not this", "Nor this")},
+                                     {"SIGNED.ANS", Signed("The Glass Harbour", "Orbis")},
+                                     {"Long Member Name.nfo", Art},
+                                     {"\x8E"
+                                      "BLE.ANS",
+                                      Art},
+                                     {"GROUP/INSIDE.ANS", Art},
+                                     {"NOTES.DOC", Art}}));
     const std::vector<EntryValues> expected = {
-        {"BLE~1.ANS", " ", "\x8E" "BLE.ANS"},  // the code page 437 name, under an alias
+        {"BLE~1.ANS", " ",
+         "\x8E"
+         "BLE.ANS"},  // the code page 437 name, under an alias
         {"GROUP", "folder", " "},
         {"LISTED.ANS", "From the list       ", "of the archive"},
         {"LONGME~1.NFO", " ", "Long Member Name.nfo"},
@@ -119,9 +122,9 @@ TEST(ArchivePlaces, EnterAndLeaveWalkFoldersAndNestedArchivesBackToWhereTheyCame
 {
     ScratchDirectory directory;
     const std::vector<std::uint8_t> inner = Zip({{"DEEP.ANS", Signed("Deep", "Down")}});
-    directory.Write("OUTER.ZIP", Zip({{"INNER.ZIP", std::string(inner.begin(), inner.end())},
-                                      {"SUB/X.ANS", Art},
-                                      {"TOP.ANS", Art}}));
+    directory.Write(
+        "OUTER.ZIP",
+        Zip({{"INNER.ZIP", std::string(inner.begin(), inner.end())}, {"SUB/X.ANS", Art}, {"TOP.ANS", Art}}));
     ASSERT_EQ(mkdir("YEAR", 0755), 0);
     directory.Write("YEAR/IN.NFO", Art);
     std::string left;
@@ -149,8 +152,7 @@ TEST(ArchivePlaces, EnterAndLeaveWalkFoldersAndNestedArchivesBackToWhereTheyCame
                   EXPECT_TRUE(LeavePlace(left));
                   EXPECT_EQ(left, "OUTER.ZIP");
                   EXPECT_FALSE(LeavePlace(left));
-              })
-                  .size(),
+              }).size(),
               2u);
 }
 
@@ -203,7 +205,11 @@ TEST(ArchivePlaces, AMemberThatCannotBeShownSaysWhyInsteadOfArt)
     const BadMember cases[] = {
         {"method", Imploded(), "OLD.ANS", "cannot unpack", "cannot unpack: "},
         {"bomb", Bomb(), "BOMB.ANS", "too large", "too large"},
-        {"lha", MakeStoredLha("\x8E" "BLE.ANS", Art), "BLE~1.ANS", " ", nullptr},
+        {"lha",
+         MakeStoredLha("\x8E"
+                       "BLE.ANS",
+                       Art),
+         "BLE~1.ANS", " ", nullptr},
     };
     for (const BadMember& one : cases) {
         SCOPED_TRACE(one.Title);
