@@ -45,8 +45,8 @@ TEST(ArchiveArguments, AZipIsListedWalkedAndShown)
     terminal.Type("\r");  // into GROUP
     // Its one entry (every I as i), and nothing left of the longer list on the row below.
     auto inside = rowsShow({{10, "NSiDE.NFO"}});
-    ASSERT_TRUE(terminal.WaitFor([&] { return inside() && terminal.RowText(11).find("Harbour") == std::string::npos; },
-                                 10s))
+    ASSERT_TRUE(
+        terminal.WaitFor([&] { return inside() && terminal.RowText(11).find("Harbour") == std::string::npos; }, 10s))
         << terminal.ScreenText();
     terminal.Type("\x7f");  // Backspace: back, GROUP selected
     ASSERT_TRUE(terminal.WaitFor(rowsShow(top), 10s)) << terminal.ScreenText();
