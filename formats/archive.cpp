@@ -138,6 +138,33 @@ MemberKind KindOf(archive_entry* entry)
     }
 }
 
+// The archive's kind in a word, with the compression around it for the tar family.
+std::string ArchiveKindOf(archive* reader)
+{
+    std::string kind;
+    switch (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_ZIP: kind = "ZIP"; break;
+    case ARCHIVE_FORMAT_LHA: kind = "LHA"; break;
+    case ARCHIVE_FORMAT_RAR:
+    case ARCHIVE_FORMAT_RAR_V5: kind = "RAR"; break;
+    case ARCHIVE_FORMAT_7ZIP: kind = "7z"; break;
+    case ARCHIVE_FORMAT_TAR: kind = "tar"; break;
+    case ARCHIVE_FORMAT_CPIO: kind = "cpio"; break;
+    case ARCHIVE_FORMAT_ISO9660: kind = "ISO"; break;
+    case ARCHIVE_FORMAT_CAB: kind = "CAB"; break;
+    case ARCHIVE_FORMAT_XAR: kind = "XAR"; break;
+    case ARCHIVE_FORMAT_AR: kind = "ar"; break;
+    default: kind = "unknown"; break;
+    }
+    switch (archive_filter_count(reader) > 1 ? archive_filter_code(reader, 0) : ARCHIVE_FILTER_NONE) {
+    case ARCHIVE_FILTER_GZIP: return kind + ".gz";
+    case ARCHIVE_FILTER_BZIP2: return kind + ".bz2";
+    case ARCHIVE_FILTER_XZ: return kind + ".xz";
+    case ARCHIVE_FILTER_NONE: return kind;
+    default: return kind + "." + (archive_filter_name(reader, 0) ? archive_filter_name(reader, 0) : "?");
+    }
+}
+
 bool IsZip(archive* reader) { return (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
 
 ArchiveListing List(std::span<const std::uint8_t> bytes)
@@ -168,7 +195,10 @@ ArchiveListing List(std::span<const std::uint8_t> bytes)
             break;
         }
         const std::size_t index = entries++;
-        if (listing.Format.empty()) listing.Format = archive_format_name(reader) ? archive_format_name(reader) : "";
+        if (listing.Format.empty()) {
+            listing.Format = archive_format_name(reader) ? archive_format_name(reader) : "";
+            listing.Kind = ArchiveKindOf(reader);
+        }
         ArchiveMember member;
         member.Entry = index;
         const std::string stored = NameOf(entry);

@@ -45,6 +45,7 @@ struct ArchiveListing {
     bool IsArchive = false;  // false: Error says why
     std::string Error;
     std::string Format;  // as the archive library names it, e.g. "ZIP 2.0 (deflation)"
+    std::string Kind;    // short, for a list: "ZIP", "LHA", "RAR", "7z", "tar.gz", ...
     // In archive order, each implied folder right before the first member inside it.
     std::vector<ArchiveMember> Members;
     // On a corrupt or truncated archive: "archive ends early after 12 members: <reason>".

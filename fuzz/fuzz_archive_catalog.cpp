@@ -77,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (next == TailSentinel) break;
             ++count;
             std::string_view name = next->Name.View();
-            FUZZ_CHECK(IsArtFileName(name));
+            if (KindOfEntry(*next) == EntryKind::Archive) {
+                FUZZ_CHECK(IsArchiveFileName(name));  // described by what it holds, not by its text
+                FUZZ_CHECK(opened.insert(ReadThroughDosName(name)).second);
+                continue;
+            }
+            FUZZ_CHECK(KindOfEntry(*next) == EntryKind::Art && IsArtFileName(name));
             const std::string host = ReadThroughDosName(name);
             FUZZ_CHECK(files.count(host) == 1);
             FUZZ_CHECK(opened.insert(host).second);

@@ -31,4 +31,39 @@ void DescribeEntries(CatalogEntry* first, CatalogEntry* last);
 // A DOS name with one of the catalogued extensions.
 bool IsArtFileName(std::string_view dosName);
 
+// A DOS name with the extension of an archive (ZIP, LHA, LZH, RAR, 7Z, ARJ, TAR, TGZ, GZ, BZ2, XZ):
+// what a folder lists as an archive, to be opened when it comes into view.
+bool IsArchiveFileName(std::string_view dosName);
+
+// Places: a folder lists its sub-folders and archives beside its art, an archive lists its art
+// and its folders as a folder does, and either opens in place of the list, at most
+// MaxArchiveLevels archives inside each other.
+enum class EntryKind : std::uint8_t { Art, Folder, Archive, Link };
+inline constexpr int MaxArchiveLevels = 4;
+
+EntryKind KindOfEntry(const CatalogEntry& entry);
+
+// Opens the folder or archive of an entry as the place listed, the catalogue built anew;
+// false, with why in note, when it cannot be opened (the list stays as it was).
+bool EnterEntry(const CatalogEntry& entry, std::string& note);
+
+// An archive of the current directory, by its DOS name, opened as the first place listed (the
+// archive given on the command line: there is nothing to go back to); false when its bytes are
+// no archive the library reads (nothing changes then).
+bool EnterArchiveFile(std::string_view dosName, std::string& note);
+
+// Back to the place the last opening left, its catalogue built again; false at the first place.
+// leftName: the entry that was opened, to be selected again.
+bool LeavePlace(std::string& leftName);
+
+// What the place listed says of itself on the status row (an archive that ends early, entries
+// left out), empty when nothing.
+std::string PlaceNote();
+
+// An art entry of an archive unpacked into memory and mounted under its name, so that it reads
+// as a file; an entry of a folder is its file already. False, with why in note, when there is
+// nothing to read (a link, a member that cannot be unpacked, too large, password-protected).
+bool MountEntry(const CatalogEntry& entry, std::string& note);
+void UnmountEntry(const CatalogEntry& entry);
+
 }  // namespace viewer

@@ -48,7 +48,21 @@ struct Key {
 constexpr Key ExtendedKey(std::uint8_t scanCode) { return {true, scanCode}; }
 constexpr Key CharacterKey(std::uint8_t character) { return {false, character}; }
 
-enum class Command : std::uint8_t { None, Up, Down, PageUp, PageDown, First, Last, Show, Info, Rows, Pausing, Quit };
+enum class Command : std::uint8_t {
+    None,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    First,
+    Last,
+    Show,
+    Back,
+    Info,
+    Rows,
+    Pausing,
+    Quit
+};
 
 struct KeyBinding {
     Key Pressed;
@@ -57,12 +71,21 @@ struct KeyBinding {
 
 // The keys on the list.
 constexpr KeyBinding Bindings[] = {
-    {ExtendedKey(Scan::Up), Command::Up},           {ExtendedKey(Scan::Down), Command::Down},
-    {ExtendedKey(Scan::PageUp), Command::PageUp},   {ExtendedKey(Scan::PageDown), Command::PageDown},
-    {ExtendedKey(Scan::Home), Command::First},      {ExtendedKey(Scan::End), Command::Last},
-    {CharacterKey(KeyChar::Enter), Command::Show},  {CharacterKey('i'), Command::Info},
-    {ExtendedKey(Scan::F2), Command::Rows},         {ExtendedKey(Scan::F3), Command::Pausing},
-    {CharacterKey(KeyChar::Escape), Command::Quit}, {CharacterKey('q'), Command::Quit},
+    {ExtendedKey(Scan::Up), Command::Up},
+    {ExtendedKey(Scan::Down), Command::Down},
+    {ExtendedKey(Scan::PageUp), Command::PageUp},
+    {ExtendedKey(Scan::PageDown), Command::PageDown},
+    {ExtendedKey(Scan::Home), Command::First},
+    {ExtendedKey(Scan::End), Command::Last},
+    {CharacterKey(KeyChar::Enter), Command::Show},
+    {CharacterKey('i'), Command::Info},
+    {ExtendedKey(Scan::F2), Command::Rows},
+    {ExtendedKey(Scan::F3), Command::Pausing},
+    {CharacterKey(KeyChar::Escape), Command::Quit},
+    {CharacterKey('q'), Command::Quit},
+    {ExtendedKey(Scan::Left), Command::Back},
+    {CharacterKey(KeyChar::Backspace), Command::Back},
+    {CharacterKey(KeyChar::CtrlBackspace), Command::Back},
 };
 
 // Where LogoScreen's status line holds the two values the keys change.
@@ -93,6 +116,28 @@ Command CommandOf(Key key)
 
 void PutRowsValue() { PutText(RowsValueColumn, StatusRow, Rows == 25 ? "25 Row" : "50 Row", 15, 0); }
 void PutPausingValue() { PutText(PausingValueColumn, StatusRow, Pausing ? "On " : "Off", 15, 0); }
+
+// A note on the status row (why an entry does not open, where an archive stopped), in place of
+// the settings until the next key.
+bool NoteShown = false;
+
+void PutStatusRow()
+{
+    constexpr std::size_t RowBytes = 80 * 2;
+    const std::size_t offset = static_cast<std::size_t>(StatusRow - 1) * RowBytes;
+    std::memcpy(ListScreen.Bytes.data() + offset, LogoScreen.Bytes.data() + offset, RowBytes);
+    PutRowsValue();
+    PutPausingValue();
+    NoteShown = false;
+}
+
+void PutNote(std::string_view note)
+{
+    std::string row = "  " + std::string(note.substr(0, 76));
+    row.resize(80, ' ');
+    PutText(1, StatusRow, row, 14, 4);
+    NoteShown = true;
+}
 
 // The window's entries get the descriptions that come from their files before they are drawn.
 void DrawWindow()
@@ -153,8 +198,17 @@ void ShowEntry(const CatalogEntry& entry)
     SetSquarePixels(false);
 }
 
+bool IsEntry(const CatalogEntry* entry) { return entry != HeadSentinel && entry != TailSentinel; }
+
 void ShowSauceBox()
 {
+    std::string note;
+    if (!IsEntry(SelectedEntry) || KindOfEntry(*SelectedEntry) != EntryKind::Art) return;
+    if (!MountEntry(*SelectedEntry, note)) {
+        PutNote(note);
+        PresentListScreen();
+        return;
+    }
     const std::string_view name = SelectedEntry->Name.View();
     const SauceRecord sauce = ReadSauceOfFile(name);
     std::string facts;
@@ -162,9 +216,56 @@ void ShowSauceBox()
         const BinaryArt art = ReadBinaryArt(name, sauce);
         if (art.Format != formats::ArtFormat::Unknown) facts = BinaryArtFacts(art.Format, art.Image);
     }
+    UnmountEntry(*SelectedEntry);
     PresentScreen(SauceBoxScreen(name, sauce, facts));
     ReadWholeKey();
     PresentListScreen();
+}
+
+// The list of the place now listed, with what it says of itself. The window's rows start from
+// the logo screen's: a shorter list leaves none of the last one's descriptions behind.
+void ShowPlace()
+{
+    constexpr std::size_t RowBytes = 80 * 2;
+    const std::size_t first = static_cast<std::size_t>(FirstListRow - 1) * RowBytes;
+    std::memcpy(ListScreen.Bytes.data() + first, LogoScreen.Bytes.data() + first,
+                static_cast<std::size_t>(LastListRow - FirstListRow + 1) * RowBytes);
+    DrawWindow();
+    if (const std::string note = PlaceNote(); !note.empty()) PutNote(note);
+    PresentListScreen();
+}
+
+// Enter: a folder or an archive opens in place of the list; art is shown (an archive's member
+// unpacked into memory for the time it is shown).
+void OpenSelected()
+{
+    if (!IsEntry(SelectedEntry)) return;
+    std::string note;
+    const EntryKind kind = KindOfEntry(*SelectedEntry);
+    if (kind == EntryKind::Folder || kind == EntryKind::Archive) {
+        if (EnterEntry(*SelectedEntry, note)) {
+            ShowPlace();
+            return;
+        }
+    } else if (MountEntry(*SelectedEntry, note)) {
+        ShowEntry(*SelectedEntry);
+        UnmountEntry(*SelectedEntry);
+        TransitionTo(ListScreen);
+        return;
+    }
+    PutNote(note);
+    PresentListScreen();
+}
+
+// Backspace or Left: the place before, with the entry that was opened selected again.
+void GoBack()
+{
+    std::string leftName;
+    if (!LeavePlace(leftName)) return;
+    while (SelectedEntry != TailSentinel->Prev && IsEntry(SelectedEntry) && SelectedEntry->Name.View() != leftName)
+        MoveDown();
+    if (IsEntry(SelectedEntry) && SelectedEntry->Name.View() != leftName) MoveToFirst();
+    ShowPlace();
 }
 
 void ToggleRows()
@@ -244,8 +345,13 @@ void RunArchiveViewer(const ViewerSettings& settings)
     if (EntryCount == 0) EndWithNothingToShow();
     Randomize();
 
-    // One file given: its display, then the user's screen again.
-    if (settings.Files.size() == 1) {
+    // One file given: an archive (what the library opens, unless its name says art) is listed;
+    // anything else is shown, then the user's screen comes back.
+    std::string archiveNote;
+    const bool archiveGiven = !settings.PackRules && settings.Files.size() == 1 &&
+                              !IsArtFileName(SelectedEntry->Name.View()) &&
+                              EnterArchiveFile(SelectedEntry->Name.View(), archiveNote);
+    if (settings.Files.size() == 1 && !archiveGiven) {
         ShowEntry(*SelectedEntry);
         Shutdown();
     }
@@ -254,20 +360,28 @@ void RunArchiveViewer(const ViewerSettings& settings)
     PutRowsValue();
     PutPausingValue();
     DrawWindow();
+    if (const std::string note = PlaceNote(); !note.empty()) PutNote(note);
     TransitionTo(ListScreen);
 
     for (;;) {
-        switch (CommandOf(ReadWholeKey())) {
+        const Command command = CommandOf(ReadWholeKey());
+        if (NoteShown) {
+            PutStatusRow();
+            PresentListScreen();
+        }
+        // An empty folder or archive has nothing to move over.
+        const bool moving = command == Command::Up || command == Command::Down || command == Command::PageUp ||
+                            command == Command::PageDown || command == Command::First || command == Command::Last;
+        if (moving && EntryCount == 0) continue;
+        switch (command) {
         case Command::Up: MoveUp(); break;
         case Command::Down: MoveDown(); break;
         case Command::PageUp: PageUp(); break;
         case Command::PageDown: PageDown(); break;
         case Command::First: MoveToFirst(); break;
         case Command::Last: MoveToLast(); break;
-        case Command::Show:
-            ShowEntry(*SelectedEntry);
-            TransitionTo(ListScreen);
-            continue;
+        case Command::Show: OpenSelected(); continue;
+        case Command::Back: GoBack(); continue;
         case Command::Info: ShowSauceBox(); continue;
         case Command::Rows: ToggleRows(); continue;
         case Command::Pausing: TogglePausing(); continue;

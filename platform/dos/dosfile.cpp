@@ -3,6 +3,7 @@
 #include "platform/dos/dosfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +27,9 @@ namespace dos {
 
 namespace {
 
+// What a file of memory has for a descriptor: open, but no host descriptor.
+constexpr int MemoryDescriptor = std::numeric_limits<int>::max();
+
 // --- open descriptors -------------------------------------------------------------------------
 
 std::set<int> OpenDescriptors;
@@ -39,10 +44,23 @@ struct Replacement {
 };
 std::map<int, Replacement> Replacements;  // by descriptor
 
+// The files of memory, by DOS name in upper case.
+std::map<std::string, SharedBytes> Mounted;
+
+const SharedBytes* MountedFile(std::string_view name)
+{
+    if (Mounted.empty()) return nullptr;
+    auto found = Mounted.find(UpperCase(name));
+    return found == Mounted.end() ? nullptr : &found->second;
+}
+
 int CloseDescriptor(DosFile& file)
 {
     int error = 0;
-    if (file.Descriptor >= 0) {
+    file.Memory.reset();
+    file.MemoryBytes = {};
+    file.MemoryOffset = 0;
+    if (file.Descriptor >= 0 && file.Descriptor != MemoryDescriptor) {
         OpenDescriptors.erase(file.Descriptor);
         if (close(file.Descriptor) != 0 && errno != EINTR) error = DosError(errno, Doing::Writing);
     }
@@ -235,6 +253,7 @@ void CloseAllFiles()
     DiscardUnfinishedFiles();
     for (int fd : OpenDescriptors) close(fd);
     OpenDescriptors.clear();
+    Mounted.clear();
 }
 
 namespace {
@@ -247,10 +266,78 @@ namespace {
 
 // --- files ------------------------------------------------------------------------------------
 
+SharedBytes BytesOf(std::vector<std::uint8_t> bytes)
+{
+    auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    const std::span<const std::uint8_t> view(owner->data(), owner->size());
+    return {view, std::move(owner)};
+}
+
+void MountFile(std::string_view dosName, SharedBytes bytes) { Mounted[UpperCase(dosName)] = std::move(bytes); }
+
+void UnmountFile(std::string_view dosName) { Mounted.erase(UpperCase(dosName)); }
+
+int MapForReading(std::string_view name, SharedBytes& bytes)
+{
+    bytes = {};
+    if (const SharedBytes* mounted = MountedFile(name)) {
+        bytes = *mounted;
+        return 0;
+    }
+    DosFile file;
+    if (int e = OpenForReading(file, name)) return e;
+    struct stat st {};
+    if (fstat(file.Descriptor, &st) != 0) {
+        const int error = DosError(errno, Doing::Reading);
+        CloseDescriptor(file);
+        return error;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size != 0) {
+        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor, 0);
+        if (mapped == MAP_FAILED) {
+            const int error = DosError(errno, Doing::Reading);
+            CloseDescriptor(file);
+            return error;
+        }
+        std::shared_ptr<const void> owner(mapped, [size](const void* at) { munmap(const_cast<void*>(at), size); });
+        bytes = {std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size), std::move(owner)};
+    }
+    return CloseDescriptor(file);
+}
+
+int ChangeDirectory(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos) return Refused(PathNotFound, "No such directory");
+    std::string path = name.front() == '/' ? std::string(name) : HostPathForDosName(name);
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Refused(PathNotFound, "No such directory");
+    if (chdir(path.c_str()) != 0) return DosError(errno, Doing::Opening);
+    return 0;
+}
+
+std::string CurrentDirectory()
+{
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return ".";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
 int OpenForReading(DosFile& file, std::string_view name)
 {
     if (file.Descriptor >= 0) CloseFile(file);
     if (int e = Injected(FileOperation::Open)) return e;
+    if (const SharedBytes* mounted = MountedFile(name)) {
+        Adopt(file, MemoryDescriptor, false);
+        OpenDescriptors.erase(MemoryDescriptor);
+        file.Memory = mounted->Owner;
+        file.MemoryBytes = mounted->View;
+        return 0;
+    }
     std::string path = HostPathForDosName(name);
     if (path.empty()) return Refused(FileNotFound, "No such file");
     // Only regular files are read (a directory, a FIFO or a device is access denied); looked at
@@ -451,6 +538,15 @@ int RefillFile(DosFile& file)
         file.Position = file.Filled = 0;
         return 0;
     }
+    if (file.Descriptor == MemoryDescriptor) {
+        const std::size_t n = std::min(file.Buffer.size(), file.MemoryBytes.size() - file.MemoryOffset);
+        if (n != 0) std::memcpy(file.Buffer.data(), file.MemoryBytes.data() + file.MemoryOffset, n);
+        file.MemoryOffset += n;
+        file.Position = 0;
+        file.Filled = n;
+        if (n == 0) file.PhysicalEnd = true;
+        return 0;
+    }
     ssize_t n;
     do {
         n = read(file.Descriptor, file.Buffer.data(), file.Buffer.size());
@@ -469,6 +565,13 @@ int SeekToTail(DosFile& file, std::uint64_t bytes, std::uint64_t& fileSize)
 {
     if (int e = Injected(FileOperation::Read)) return e;
     if (int e = CheckReadable(file)) return e;
+    if (file.Descriptor == MemoryDescriptor) {
+        fileSize = file.MemoryBytes.size();
+        file.MemoryOffset = fileSize > bytes ? static_cast<std::size_t>(fileSize - bytes) : 0;
+        file.Position = file.Filled = 0;
+        file.PhysicalEnd = false;
+        return 0;
+    }
     const off_t end = lseek(file.Descriptor, 0, SEEK_END);
     if (end < 0) return DosError(errno, Doing::Reading);
     fileSize = static_cast<std::uint64_t>(end);

@@ -22,8 +22,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The rest of the layer, for its users: names and the directory search.
 #include "platform/dos/dos_names.h"
@@ -32,8 +35,20 @@
 
 namespace dos {
 
+// Bytes held in memory, shared: the view and what keeps it alive (a vector, a mapped file).
+struct SharedBytes {
+    std::span<const std::uint8_t> View;
+    std::shared_ptr<const void> Owner;
+};
+
+SharedBytes BytesOf(std::vector<std::uint8_t> bytes);
+
 struct DosFile {
     int Descriptor = -1;
+    // A file of memory (MountFile) in place of a descriptor: its bytes and the next one to read.
+    std::shared_ptr<const void> Memory;
+    std::span<const std::uint8_t> MemoryBytes;
+    std::size_t MemoryOffset = 0;
     bool Writing = false;
     std::array<std::uint8_t, 16384> Buffer{};
     std::size_t Position = 0;  // next byte in Buffer
@@ -66,6 +81,22 @@ int ReadLineChars(DosFile& file, std::size_t maxCount, std::string& out);  // up
 int SkipRestOfLine(DosFile& file);                                         // past the next CR and the LF after it
 int AtEndOfFile(DosFile& file, bool& atEnd);                               // physical end or the next byte is 26
 int AtEndOfLine(DosFile& file, bool& atEnd);                               // at end of file or the next byte is CR
+
+// Files of memory: bytes mounted under a DOS name open for reading under it (matched ignoring
+// case, before any file of the directory) until they are unmounted, so that whatever reads a file
+// by its name reads them unchanged. Nothing of them ever reaches the disk, and their names are
+// never host paths. Mounting a name again replaces its bytes; a file open on them keeps them.
+void MountFile(std::string_view dosName, SharedBytes bytes);
+void UnmountFile(std::string_view dosName);
+
+// A whole file's bytes for reading in place (a mounted file's own, else the file mapped into
+// memory, so that a large archive costs the pages that are read); a DOS error as the others.
+int MapForReading(std::string_view name, SharedBytes& bytes);
+
+// The current directory: a sub-folder entered by its DOS name (an alias too), or a host path
+// given back by CurrentDirectory.
+int ChangeDirectory(std::string_view name);
+std::string CurrentDirectory();
 
 // Why the last operation that failed did, for telling the user: the host's description of the
 // error that stopped it ("Is a directory", "File too large"), or the layer's own reason where it
@@ -113,14 +144,19 @@ inline int ReadNextByte(DosFile& file, int& byte)
 // (its errors, names and open-file bookkeeping) stays in dos.
 using dos::AtEndOfFile;
 using dos::AtEndOfLine;
+using dos::BytesOf;
+using dos::ChangeDirectory;
 using dos::CloseFile;
 using dos::CreateForWriting;
+using dos::CurrentDirectory;
 using dos::DosFile;
 using dos::FileFailureReason;
 using dos::FindFirst;
 using dos::FindNext;
 using dos::HostNameAsDosText;
 using dos::HostPathForDosName;
+using dos::MapForReading;
+using dos::MountFile;
 using dos::OpenForAppending;
 using dos::OpenForReading;
 using dos::PeekNextByte;
@@ -129,7 +165,9 @@ using dos::ReadNextByte;
 using dos::RefillFile;
 using dos::SearchRecord;
 using dos::SeekToTail;
+using dos::SharedBytes;
 using dos::SkipRestOfLine;
+using dos::UnmountFile;
 using dos::WriteBytes;
 using dos::WriteLineEnd;
 namespace DosAttribute = dos::DosAttribute;

@@ -8,7 +8,7 @@ namespace dos {
 void DiscardUnfinishedFiles();
 
 // Every descriptor of the layer closed, the unfinished files discarded first (a run may end with
-// files open): what a fresh machine starts from.
+// files open) and the files of memory unmounted: what a fresh machine starts from.
 void CloseAllFiles();
 
 }  // namespace dos

@@ -294,33 +294,9 @@ TEST(ArchiveMembers, MoreThanTheMostEntriesIsSaid)
     EXPECT_EQ(listing.EndsEarly, "");
 }
 
-// An LHA archive of one stored member with a level-0 header, as DOS archivers wrote them: a
-// name in code page 437 with no charset of its own.
-std::vector<std::uint8_t> StoredLha(const std::string& name, const std::string& data)
-{
-    std::uint16_t crc = 0;
-    for (const char c : data) {
-        crc ^= static_cast<std::uint8_t>(c);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    const auto word = [](std::uint32_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
-        return out;
-    };
-    const std::string header = "-lh0-" + word(static_cast<std::uint32_t>(data.size()), 4) +
-                               word(static_cast<std::uint32_t>(data.size()), 4) + word(0x21000000, 4) + '\x20' + '\0' +
-                               static_cast<char>(name.size()) + name + word(crc, 2);
-    std::uint8_t sum = 0;
-    for (const char c : header) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
-    const std::string archive =
-        static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum)) + header + data + '\0';
-    return {archive.begin(), archive.end()};
-}
-
 TEST(ArchiveNames, AnLhaNameWithoutACharsetIsCodePage437)
 {
-    const std::vector<std::uint8_t> lha = StoredLha(
+    const std::vector<std::uint8_t> lha = MakeStoredLha(
         "\x8E"
         "BLE.ANS",
         Art);
@@ -342,6 +318,24 @@ TEST(ArchiveNames, ImpliedFoldersKeepTheirMembersNamesAndBudget)
     ASSERT_EQ(members.size(), 3U);
     EXPECT_EQ(members[0].Path, "A");
     EXPECT_EQ(members[1].Path, "A/B/C.ANS");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArchiveListings, TheKindNamesTheArchiveInAWord)
+{
+    const struct {
+        std::vector<std::uint8_t> Bytes;
+        const char* Kind;
+    } cases[] = {
+        {ThreeAndAFolder("zip", ""), "ZIP"},
+        {ThreeAndAFolder("tar", "gzip"), "tar.gz"},
+        {ThreeAndAFolder("7z", ""), "7z"},
+        {MakeStoredLha("A.ANS", Art), "LHA"},
+    };
+    for (const auto& one : cases) EXPECT_EQ(ListArchive(one.Bytes).Kind, one.Kind);
 }
 
 }  // namespace

@@ -58,3 +58,27 @@ std::vector<std::size_t> ZipHeaders(const std::vector<std::uint8_t>& zip, const 
         if (std::memcmp(zip.data() + i, signature, 4) == 0) at.push_back(i);
     return at;
 }
+
+// An LHA archive of one stored member with a level-0 header, as DOS archivers wrote them: a
+// name in code page 437 with no charset of its own.
+std::vector<std::uint8_t> MakeStoredLha(const std::string& name, const std::string& data)
+{
+    std::uint16_t crc = 0;
+    for (const char c : data) {
+        crc ^= static_cast<std::uint8_t>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    const auto word = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    const std::string header = "-lh0-" + word(static_cast<std::uint32_t>(data.size()), 4) +
+                               word(static_cast<std::uint32_t>(data.size()), 4) + word(0x21000000, 4) + '\x20' + '\0' +
+                               static_cast<char>(name.size()) + name + word(crc, 2);
+    std::uint8_t sum = 0;
+    for (const char c : header) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+    const std::string archive =
+        static_cast<char>(header.size()) + std::string(1, static_cast<char>(sum)) + header + data + '\0';
+    return {archive.begin(), archive.end()};
+}

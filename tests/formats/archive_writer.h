@@ -23,3 +23,7 @@ std::vector<std::uint8_t> MakeArchive(const ArchiveKind& kind, const std::vector
 
 // Where each ZIP header starts: local headers ("PK\3\4") and central ones ("PK\1\2").
 std::vector<std::size_t> ZipHeaders(const std::vector<std::uint8_t>& zip, const char* signature);
+
+// An LHA archive of one stored member with a level-0 header, as DOS archivers wrote them: a name
+// in code page 437 with no charset of its own (the library writes no LHA).
+std::vector<std::uint8_t> MakeStoredLha(const std::string& name, const std::string& data);

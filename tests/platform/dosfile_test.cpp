@@ -484,3 +484,78 @@ TEST_F(PlatformFiles, SeekToTailReadsOnlyTheLastBytes)
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadAllOf(std::string_view name)
+{
+    DosFile f;
+    EXPECT_EQ(OpenForReading(f, name), 0);
+    std::string text;
+    int byte = 0;
+    while (ReadNextByte(f, byte) == 0 && byte >= 0) text += static_cast<char>(byte);
+    EXPECT_EQ(CloseFile(f), 0);
+    return text;
+}
+
+TEST_F(PlatformFiles, MountedBytesReadAsAFileUnderTheirNameAndNeverReachTheDisk)
+{
+    Put("ART.NFO", "on disk");
+    std::string big(40000, 'x');  // more than one buffer of the layer
+    big.back() = 'E';
+    MountFile("Art.Nfo", BytesOf(std::vector<std::uint8_t>(big.begin(), big.end())));
+    EXPECT_EQ(ReadAllOf("art.nfo"), big);  // before the file of the directory, ignoring case
+
+    DosFile f;
+    ASSERT_EQ(OpenForReading(f, "ART.NFO"), 0);
+    std::uint64_t size = 0;
+    ASSERT_EQ(SeekToTail(f, 3, size), 0);
+    EXPECT_EQ(size, big.size());
+    std::string tail;
+    ASSERT_EQ(ReadLineChars(f, 10, tail), 0);
+    EXPECT_EQ(tail, "xxE");
+    // Unmounted while open: the open file keeps its bytes; the name opens the disk's file again.
+    UnmountFile("ART.NFO");
+    ASSERT_EQ(SeekToTail(f, 1, size), 0);
+    ASSERT_EQ(ReadLineChars(f, 10, tail), 0);
+    EXPECT_EQ(tail, "E");
+    ASSERT_EQ(CloseFile(f), 0);
+    EXPECT_EQ(ReadAllOf("ART.NFO"), "on disk");
+
+    // A name with folders and dots in it is a name only, never a path.
+    MountFile("../ESCAPE.ANS", BytesOf({'a'}));
+    EXPECT_EQ(ReadAllOf("../escape.ans"), "a");
+    EXPECT_EQ(access("../ESCAPE.ANS", F_OK), -1);
+    MountFile("EMPTY.ANS", BytesOf({}));
+    EXPECT_EQ(ReadAllOf("EMPTY.ANS"), "");
+}
+
+TEST_F(PlatformFiles, MappedForReadingGivesAFilesOrAMountsBytes)
+{
+    Put("PACK.ZIP", "PK bytes");
+    SharedBytes bytes;
+    ASSERT_EQ(MapForReading("pack.zip", bytes), 0);
+    EXPECT_EQ(std::string(bytes.View.begin(), bytes.View.end()), "PK bytes");
+    MountFile("INNER.ZIP", BytesOf({'P', 'K'}));
+    ASSERT_EQ(MapForReading("INNER.ZIP", bytes), 0);
+    EXPECT_EQ(bytes.View.size(), 2u);
+    EXPECT_EQ(MapForReading("MISSING.ZIP", bytes), 2);
+    ASSERT_EQ(mkdir("SUB", 0755), 0);
+    EXPECT_EQ(MapForReading("SUB", bytes), 5);
+    UnmountFile("INNER.ZIP");
+}
+
+TEST_F(PlatformFiles, ChangeDirectoryEntersASubFolderAndComesBack)
+{
+    const std::string here = CurrentDirectory();
+    ASSERT_EQ(mkdir("Long Folder Name", 0755), 0);
+    Put("plain", "x");
+    EXPECT_EQ(ChangeDirectory("plain"), 3);
+    EXPECT_EQ(ChangeDirectory("MISSING"), 3);
+    ASSERT_EQ(ChangeDirectory("LONGFO~1"), 0);  // through its alias
+    EXPECT_EQ(CurrentDirectory(), here + "/Long Folder Name");
+    ASSERT_EQ(ChangeDirectory(here), 0);
+    EXPECT_EQ(CurrentDirectory(), here);
+}
+
+}  // namespace

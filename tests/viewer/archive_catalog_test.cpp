@@ -70,7 +70,7 @@ std::vector<ArchiveCase> Cases()
 {
     const std::string art = "\x1b[1;36mart\r\n";
     return {
-        {"nine extensions in any case, folders and other files left out",
+        {"nine extensions in any case, folders as folders, other files left out",
          {{"a.nfo", ""},
           {"B.Ans", ""},
           {"c.asc", ""},
@@ -93,7 +93,9 @@ std::vector<ArchiveCase> Cases()
           {"F.ZLT", " ", " "},
           {"G.TXT", " ", " "},
           {"H.PCB", " ", " "},
-          {"I.AVT", " ", " "}}},
+          {"I.AVT", " ", " "},
+          {"SUB.ANS", "folder", " "},
+          {"SUB.TXT", "folder", " "}}},
         {"a list file with LF, CR and CR LF line ends",
          {{"A.NFO", ""},
           {"B.NFO", ""},

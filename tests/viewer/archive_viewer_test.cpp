@@ -250,7 +250,6 @@ TEST(ArchiveViewer, AFolderWithNothingToShowEndsWithOneLineAndExitCode1)
 {
     ScratchDirectory directory;
     directory.Write("README.DOC", "not art");
-    directory.MakeDirectory("ART.NFO");
     ViewerSettings settings;
     settings.ProgramName = "zv";
     settings.Folder = "some/folder";
