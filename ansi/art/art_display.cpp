@@ -9,6 +9,22 @@
 
 namespace ansi::art {
 
+void BeginArtState(ArtState& state, std::string_view fileName, const ArtOptions& options)
+{
+    // The initial cursor, colours and page as the file display's.
+    state.Page.Rows = options.Rows;
+    state.FileMaySwitch = options.FileMaySwitch;
+    SetIce(state, options.IceAtStart);
+    state.AvatarCodes = options.AvatarCodes;
+    state.PcboardCodes = options.PcboardCodes == ArtChoice::Always;
+    state.Utf8 = options.Utf8 == ArtChoice::Always;
+    if (options.PcboardCodes == ArtChoice::WhenTheFileUsesIt || options.Utf8 == ArtChoice::WhenTheFileUsesIt) {
+        const ArtScan scan = ScanArtFile(fileName, options.Length);
+        if (options.PcboardCodes == ArtChoice::WhenTheFileUsesIt) state.PcboardCodes = scan.PcboardCodes;
+        if (options.Utf8 == ArtChoice::WhenTheFileUsesIt) state.Utf8 = IsUtf8Text(scan);
+    }
+}
+
 ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options)
 {
     ShortString<12> name(fileName);
@@ -17,21 +33,10 @@ ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options)
     HideCursor();  // a mode switch shows it again
     ClearScreen();
 
-    // The initial cursor, colours and page as the file display's.
     ArtState state;
     state.Page.Screen = VideoMemory(VideoSegment());
-    state.Page.Rows = options.Rows;
     state.Page.Pausing = options.Pausing;
-    state.FileMaySwitch = options.FileMaySwitch;
-    SetIce(state, options.IceAtStart);
-    state.AvatarCodes = options.AvatarCodes;
-    state.PcboardCodes = options.PcboardCodes == ArtChoice::Always;
-    state.Utf8 = options.Utf8 == ArtChoice::Always;
-    if (options.PcboardCodes == ArtChoice::WhenTheFileUsesIt || options.Utf8 == ArtChoice::WhenTheFileUsesIt) {
-        const ArtScan scan = ScanArtFile(name.View(), options.Length);
-        if (options.PcboardCodes == ArtChoice::WhenTheFileUsesIt) state.PcboardCodes = scan.PcboardCodes;
-        if (options.Utf8 == ArtChoice::WhenTheFileUsesIt) state.Utf8 = IsUtf8Text(scan);
-    }
+    BeginArtState(state, name.View(), options);
 
     CheckIo(OpenForReading(state.Input, name.View()));
     ReadArt(state, options.Length);

@@ -38,4 +38,12 @@ enum class ArtEnding : std::uint8_t {
 // program with its DOS error number.
 ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options);
 
+struct ArtState;
+
+// The state a display of the file begins in, by the options, on the page the caller has placed
+// (its Screen, and whether it pauses or is kept as a canvas): the page's rows, the iCE colours,
+// the dialects and the encoding, looking over the file (its DOS name) first where a choice
+// depends on what it holds.
+void BeginArtState(ArtState& state, std::string_view fileName, const ArtOptions& options);
+
 }  // namespace ansi::art

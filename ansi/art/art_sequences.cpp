@@ -174,7 +174,7 @@ void EraseToEndOfRow(ArtState& state)
 
 void SetIce(ArtState& state, bool on)
 {
-    SetIceColours(on);
+    if (!state.Page.Kept) SetIceColours(on);  // a canvas leaves the adapter as it is
     state.Ice = on;
     ShowColours(state.Page, state.Colours, state.Ice);
 }

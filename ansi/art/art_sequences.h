@@ -5,6 +5,8 @@
 // ESC[?33l count, and only when the file may switch iCE colours.
 #pragma once
 
+#include <cstddef>
+
 #include "ansi/art/art_colours.h"
 #include "ansi/art/ecma48_sequence.h"
 #include "ansi/page/text_page.h"
@@ -23,6 +25,10 @@ struct ArtState {
     bool Ice = false;           // iCE colours in force
     bool FileMaySwitch = true;  // ESC[?33h and ESC[?33l switch them
     bool Quit = false;          // Esc or q at a pause: nothing more is shown
+    // Read into a canvas: the most rows it keeps above the page, and whether the art went on
+    // past them (the reading then stops, as at a quit).
+    std::size_t KeptRowsLimit = 0;
+    bool Cut = false;
     // A CR has just ended a full row: an LF right after it belongs to that line end.
     bool FullRowEndedByCr = false;
     // What the file speaks beside ANSI, and how its text is encoded.

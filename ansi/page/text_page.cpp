@@ -43,8 +43,18 @@ void ClearMarker(TextPage& page)
 
 void ScrollUp(TextPage& page)
 {
+    if (page.Kept) {
+        const std::size_t kept = page.Kept->size();
+        page.Kept->resize(kept + 80);
+        std::memcpy(page.Kept->data() + kept, page.Screen, RowBytes);
+    }
     std::memmove(page.Screen, page.Screen + RowBytes, (page.Rows - 1) * RowBytes);
     std::memset(page.Screen + (page.Rows - 1) * RowBytes, 0, RowBytes);
+    if (page.Kept) {
+        // Shown alike, but a canvas's text is searched and printed: its blanks are spaces.
+        for (std::size_t cell = (page.Rows - 1) * RowBytes; cell < page.Rows * RowBytes; cell += 2)
+            page.Screen[cell] = ' ';
+    }
 }
 
 bool NextRow(TextPage& page)
@@ -94,7 +104,10 @@ void ClearPage(TextPage& page)
     page.Column = 1;
     page.Row = 1;
     page.LinesSincePause = 0;
-    ClearScreen();
+    if (page.Kept)
+        EraseCells(page, 0, page.Rows * 80 - 1);
+    else
+        ClearScreen();
 }
 
 }  // namespace ansi::page

@@ -6,7 +6,9 @@
 
 #include <cassert>
 #include <cstdint>
+#include <vector>
 
+#include "formats/art_image.h"
 #include "platform/pc/types.h"
 
 namespace ansi::page {
@@ -23,6 +25,9 @@ struct TextPage {
     std::uint8_t Rows = 25;  // 25 or 50, fixed for the whole display
     bool Pausing = false;
     std::uint8_t* Screen = nullptr;  // the text screen memory the display writes
+    // A page read into a canvas rather than shown: its Screen is memory of its own, the rows
+    // that scroll off its top are kept here, and a clear erases that memory, not the console's.
+    std::vector<formats::ArtCell>* Kept = nullptr;
 };
 
 // The TextAttribute that every cell written on the page gets.

@@ -1,0 +1,72 @@
+#include "ansi/art/art_canvas.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ansi/art/art_reader.h"
+#include "ansi/art/art_sequences.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/types.h"
+
+using formats::ArtCell;
+using formats::ArtImage;
+
+namespace ansi::art {
+
+namespace {
+
+constexpr int Columns = 80;
+
+// A blank on black shows nothing: only such rows at the bottom are left off the canvas.
+bool ShowsNothing(const ArtCell& cell, bool iceColours)
+{
+    const bool blank = cell.Character == 0 || cell.Character == ' ' || cell.Character == 255;
+    return blank && (cell.Attribute & (iceColours ? 0xF0 : 0x70)) == 0;
+}
+
+}  // namespace
+
+ArtImage ReadArtCanvas(std::string_view fileName, const ArtOptions& options)
+{
+    ShortString<12> name(fileName);
+    const int rows = options.Rows;
+
+    ArtImage canvas;
+    canvas.Width = Columns;
+    // Reserved whole, so the rows kept never move: untouched memory costs nothing, and a
+    // canvas that grew by copies would at times need its size twice over.
+    canvas.Cells.reserve(static_cast<std::size_t>(CanvasMaxRows) * Columns);
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(rows) * Columns * 2);
+
+    ArtState state;
+    state.Page.Screen = screen.data();
+    state.Page.Pausing = false;
+    state.Page.Kept = &canvas.Cells;
+    state.KeptRowsLimit = static_cast<std::size_t>(CanvasMaxRows - rows);
+    page::EraseCells(state.Page, 0, rows * Columns - 1);  // as the display's screen clear leaves it
+    BeginArtState(state, name.View(), options);
+
+    CheckIo(OpenForReading(state.Input, name.View()));
+    ReadArt(state, options.Length);
+    CheckIo(CloseFile(state.Input));
+
+    // The page under the rows kept, down to its last row that shows something, or the cursor's
+    // row when the art ends within it.
+    const auto* page = reinterpret_cast<const ArtCell*>(screen.data());
+    int pageRows = state.Page.Column > 1 ? state.Page.Row : state.Page.Row - 1;
+    for (int row = rows; row > pageRows; --row) {
+        const ArtCell* first = page + static_cast<std::size_t>(row - 1) * Columns;
+        bool nothing = true;
+        for (int column = 0; column < Columns && nothing; ++column) nothing = ShowsNothing(first[column], state.Ice);
+        if (!nothing) pageRows = row;
+    }
+    if (canvas.Cells.empty() && pageRows == 0) pageRows = 1;
+    canvas.Cells.insert(canvas.Cells.end(), page, page + static_cast<std::size_t>(pageRows) * Columns);
+    canvas.Height = static_cast<int>(canvas.Cells.size() / Columns);
+    canvas.NonBlink = state.Ice;
+    if (state.Cut) formats::NoteArtCut(canvas, "cut at " + std::to_string(CanvasMaxRows) + " rows");
+    return canvas;
+}
+
+}  // namespace ansi::art
