@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 
+#include "ansi/art/art_canvas.h"
 #include "ansi/art/art_display.h"
 #include "ansi/cursor.h"
 #include "ansi/pack/file_display.h"
@@ -14,6 +17,7 @@
 #include "viewer/archive_catalog.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
+#include "viewer/pager.h"
 #include "viewer/sauce_box.h"
 #include "viewer/screen.h"
 #include "viewer/transitions.h"
@@ -22,7 +26,9 @@ using ansi::HideCursor;
 using ansi::ShowCursor;
 using ansi::VideoSegment;
 using ansi::art::ArtChoice;
+using ansi::art::ArtEnding;
 using ansi::art::ArtOptions;
+using ansi::art::ReadArtCanvas;
 using ansi::art::ShowArt;
 using ansi::pack::ShowFile;
 using formats::AsksForIceColours;
@@ -47,7 +53,22 @@ struct Key {
 constexpr Key ExtendedKey(std::uint8_t scanCode) { return {true, scanCode}; }
 constexpr Key CharacterKey(std::uint8_t character) { return {false, character}; }
 
-enum class Command : std::uint8_t { None, Up, Down, PageUp, PageDown, First, Last, Show, Info, Rows, Pausing, Quit };
+enum class Command : std::uint8_t {
+    None,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    First,
+    Last,
+    Show,
+    Info,
+    Rows,
+    Pausing,
+    NextSpeed,
+    PreviousSpeed,
+    Quit
+};
 
 struct KeyBinding {
     Key Pressed;
@@ -61,12 +82,17 @@ constexpr KeyBinding Bindings[] = {
     {ExtendedKey(Scan::Home), Command::First},      {ExtendedKey(Scan::End), Command::Last},
     {CharacterKey(KeyChar::Enter), Command::Show},  {CharacterKey('i'), Command::Info},
     {ExtendedKey(Scan::F2), Command::Rows},         {ExtendedKey(Scan::F3), Command::Pausing},
+    {CharacterKey('+'), Command::NextSpeed},           {CharacterKey('-'), Command::PreviousSpeed},
     {CharacterKey(KeyChar::Escape), Command::Quit}, {CharacterKey('q'), Command::Quit},
 };
 
-// Where LogoScreen's status line holds the two values the keys change.
+// Where LogoScreen's status line holds the values the keys change, and whether a display
+// scrolls back.
 constexpr int RowsValueColumn = 17;
 constexpr int PausingValueColumn = 38;
+constexpr int SpeedValueColumn = 54;
+constexpr int SpeedValueWidth = 6;  // "115200"
+constexpr int ScrollbackValueColumn = 76;
 constexpr int StatusRow = 25;
 
 ViewerSettings Settings;
@@ -75,6 +101,7 @@ std::uint8_t SavedCursorColumn = 1;
 std::uint8_t SavedCursorRow = 1;
 std::uint8_t Rows = 25;
 bool Pausing = true;
+std::uint32_t Speed = 0;  // bits per second, 0 for Fast
 
 Key ReadWholeKey()
 {
@@ -92,6 +119,21 @@ Command CommandOf(Key key)
 
 void PutRowsValue() { PutText(RowsValueColumn, StatusRow, Rows == 25 ? "25 Row" : "50 Row", 15, 0); }
 void PutPausingValue() { PutText(PausingValueColumn, StatusRow, Pausing ? "On " : "Off", 15, 0); }
+
+void PutSpeedValue()
+{
+    std::string value = Speed == 0 ? "Fast" : std::to_string(Speed);
+    value.resize(SpeedValueWidth, ' ');
+    PutText(SpeedValueColumn, StatusRow, value, 15, 0);
+}
+
+// The pack's display neither paces nor scrolls back: its status line stays as the logo has it.
+void PutPagerValues()
+{
+    if (Settings.PackRules) return;
+    PutSpeedValue();
+    PutText(ScrollbackValueColumn, StatusRow, "On ", 15, 0);
+}
 
 // The window's entries get the descriptions that come from their files before they are drawn.
 void DrawWindow()
@@ -117,7 +159,9 @@ void MoveToLast()
 }
 
 // The display of one file: the pack's own with --pack; otherwise the rules of real-world art,
-// which stop before the file's SAUCE and start in the colour mode it asks for.
+// which stop before the file's SAUCE and start in the colour mode it asks for, read whole into a
+// canvas and paged. At a modem's speed the file is drawn live first, as it arrives, and the
+// pager takes over where that display ended, at the bottom.
 void ShowEntry(const CatalogEntry& entry)
 {
     SetBackground(0);
@@ -127,7 +171,7 @@ void ShowEntry(const CatalogEntry& entry)
     }
     const SauceRecord sauce = ReadSauceOfFile(entry.Name.View());
     ArtOptions options;
-    options.Pausing = Pausing;
+    options.Pausing = false;
     options.Rows = Rows;
     if (sauce.Present)
         options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
@@ -135,7 +179,18 @@ void ShowEntry(const CatalogEntry& entry)
         Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
     options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
     ChooseReadingRules(options, entry.Name.View(), sauce, Settings.Encoding);
-    ShowArt(entry.Name.View(), options);  // after Esc or q at a pause, too, the list comes back
+
+    PagerOptions pager;
+    pager.Rows = Rows;
+    pager.StartAtEnd = !Pausing;
+    if (Speed != 0) {
+        options.BitsPerSecond = Speed;
+        options.KeyAtEnd = false;
+        if (ShowArt(entry.Name.View(), options) == ArtEnding::Quit) return;
+        options.BitsPerSecond = 0;
+        pager.StartAtEnd = true;
+    }
+    ShowCanvas(ReadArtCanvas(entry.Name.View(), options), pager);
 }
 
 void ShowSauceBox()
@@ -156,6 +211,20 @@ void TogglePausing()
 {
     Pausing = !Pausing;
     PutPausingValue();
+    PresentListScreen();
+}
+
+// Fast, then the modem speeds upwards, and round again; a step of -1 goes the other way.
+void ChangeSpeed(int step)
+{
+    if (Settings.PackRules) return;
+    constexpr int Count = static_cast<int>(std::size(ModemSpeeds)) + 1;
+    int place = 0;
+    for (int i = 1; i < Count; ++i)
+        if (ModemSpeeds[i - 1] == Speed) place = i;
+    place = (place + step + Count) % Count;
+    Speed = place == 0 ? 0 : ModemSpeeds[place - 1];
+    PutSpeedValue();
     PresentListScreen();
 }
 
@@ -210,6 +279,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
     HideCursor();
     Pausing = settings.Pausing;
     Rows = settings.Rows;
+    Speed = settings.Speed;
     LocateVisibleScreen(VideoSegment());
     SavedCursorColumn = ConsoleColumn();
     SavedCursorRow = ConsoleRow();
@@ -231,6 +301,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
     ListScreen = LogoScreen;
     PutRowsValue();
     PutPausingValue();
+    PutPagerValues();
     DrawWindow();
     TransitionTo(ListScreen);
 
@@ -249,6 +320,8 @@ void RunArchiveViewer(const ViewerSettings& settings)
         case Command::Info: ShowSauceBox(); continue;
         case Command::Rows: ToggleRows(); continue;
         case Command::Pausing: TogglePausing(); continue;
+        case Command::NextSpeed: ChangeSpeed(1); continue;
+        case Command::PreviousSpeed: ChangeSpeed(-1); continue;
         case Command::Quit: Shutdown();
         case Command::None: continue;
         }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -24,7 +26,8 @@ enum OptionCode : int {
     IceOption,
     BlinkOption,
     PackOption,
-    EncodingOption
+    EncodingOption,
+    SpeedOption
 };
 
 constexpr option LongOptions[] = {
@@ -36,6 +39,7 @@ constexpr option LongOptions[] = {
     {"blink", no_argument, nullptr, BlinkOption},
     {"pack", no_argument, nullptr, PackOption},
     {"encoding", required_argument, nullptr, EncodingOption},
+    {"speed", required_argument, nullptr, SpeedOption},
     {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
@@ -98,6 +102,22 @@ std::string OffendingOption(char* argv[], int optionIndex)
     return display::QuotedName(text);
 }
 
+// Fast (in any case) or one of the modem speeds, in plain digits.
+bool ReadSpeed(const std::string& value, std::uint32_t& speed)
+{
+    if (value.size() == 4 && std::equal(value.begin(), value.end(), "fast",
+                                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+        speed = 0;
+        return true;
+    }
+    for (std::uint32_t modem : ModemSpeeds)
+        if (value == std::to_string(modem)) {
+            speed = modem;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::string UsageText(std::string_view programName)
@@ -112,19 +132,26 @@ std::string UsageText(std::string_view programName)
            "  -h, --help       show this help and end\n"
            "  -V, --version    show the version and end\n"
            "      --rows=N     show files in 25 or 50 rows (F2 switches)\n"
-           "      --no-pause   do not pause at every full screen (F3 switches)\n"
+           "      --no-pause   start each file at its end (F3 switches; without arguments\n"
+           "                   and with --pack: no pause at every full screen)\n"
            "      --ice        iCE colours for every file: bright backgrounds, no blink\n"
            "      --blink      blinking for every file (by default the file's SAUCE\n"
            "                   record and its own ESC[?33h and ESC[?33l decide)\n"
            "      --encoding=E auto (the default): UTF-8 text in an NFO, ANS, ASC, DIZ or\n"
            "                   TXT file shown in code page 437; cp437: every byte as it\n"
            "                   is; utf8: every file read as UTF-8\n"
+           "      --speed=BPS  draw each file as a modem of BPS bits per second brings it\n"
+           "                   (300 to 115200; Fast, the default, at once; + and - switch)\n"
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
            "\n"
            "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows the\n"
-           "file (at a pause Esc or q ends it); i its SAUCE record; F2 rows; F3 pausing;\n"
-           "Esc or q quits. One FILE is shown at once and a key at its end quits.\n"
+           "file; i its SAUCE record; F2 rows; F3 pausing; + and - the speed;\n"
+           "Esc or q quits. In a file: Down, j, Enter a row, Up, k one back; PgDn,\n"
+           "Space, f a page, PgUp, b one back; Home, g the top; End, G the end; Left,\n"
+           "Right 8 columns; / searches, n and N the next and previous match;\n"
+           "Esc or q ends it, as Space does at its end. One FILE is shown at once,\n"
+           "and the program ends with it.\n"
            "Keys without arguments: Up, Down, PgUp, PgDn move; Enter shows the file;\n"
            "F2 rows; F3 pausing; Esc quits.\n";
 }
@@ -137,6 +164,7 @@ CommandLine ReadCommandLine(int argc, char* argv[])
     const std::string& programName = settings.ProgramName;
 
     bool encodingGiven = false;
+    bool speedGiven = false;
     optind = 0;  // a fresh scan (glibc), also when asked again
     opterr = 0;  // the messages are ours
     for (;;) {
@@ -182,6 +210,15 @@ CommandLine ReadCommandLine(int argc, char* argv[])
             encodingGiven = true;
             break;
         }
+        case SpeedOption: {
+            const std::string value = optarg;
+            if (!ReadSpeed(value, settings.Speed))
+                return UsageError(programName, "--speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, "
+                                               "28800, 38400, 57600, 115200, not " +
+                                                   display::QuotedName(value));
+            speedGiven = true;
+            break;
+        }
         case ':': return UsageError(programName, "option " + OffendingOption(argv, optind) + " needs a value");
         default:
             if (optopt >= RowsOption)
@@ -193,6 +230,8 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         return UsageError(programName, "--ice and --blink do not go with --pack, whose display always blinks");
     if (settings.PackRules && encodingGiven)
         return UsageError(programName, "--encoding does not go with --pack, whose display reads code page 437");
+    if (settings.PackRules && speedGiven)
+        return UsageError(programName, "--speed does not go with --pack, whose display shows a file at once");
 
     // The paths: one DIR, or FILEs of one folder.
     std::vector<std::string> directories;
