@@ -1,8 +1,9 @@
 # ZOLTAVU in a pseudo-terminal: the demo pack browsed, one piece shown, the user's screen back;
-# and run with arguments: help, version, mistakes, a folder, one file, several files.
+# and run with arguments: help, version, mistakes, a folder, one file, several files, a file paged.
 if(TARGET test_support AND TARGET zoltavu)
   add_executable(zoltavu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/zoltavu_browse_test.cpp
-                                   ${CMAKE_CURRENT_LIST_DIR}/zoltavu_arguments_test.cpp)
+                                   ${CMAKE_CURRENT_LIST_DIR}/zoltavu_arguments_test.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/zoltavu_pager_test.cpp)
   target_link_libraries(zoltavu_e2e_tests PRIVATE test_support GTest::gtest_main)
   target_compile_definitions(zoltavu_e2e_tests PRIVATE ZOLTAVU_BINARY="$<TARGET_FILE:zoltavu>"
                                                        ZOLTA_DEMO_DIR="${PROJECT_SOURCE_DIR}/demo")
