@@ -79,8 +79,7 @@ void PagerFigures()
     Figure("Enter on a 400-row file to its first page in the pager (no slide there)",
            Format("%.1f ms", Median(firstPage)), "< 15 ms");
     Figure("bytes to the terminal for a one-row scroll in the pager (a new page for comparison)",
-           Format("%.0f B", Median(scrollBytes)) + Format(" (page %.0f B)", Median(repaintBytes)),
-           "only what changed");
+           Format("%.0f B", Median(scrollBytes)) + Format(" (page %.0f B)", Median(repaintBytes)), "only what changed");
 
     // The bounds of the canvas: one 100 MB sequence, and 10^7 line feeds (cut at 50,000 rows).
     struct Huge {
@@ -105,7 +104,8 @@ void PagerFigures()
         }
         const auto start = Clock::now();
         e2e::PtyTerminal terminal(Viewer(scratch.Path(), {"HUGE.ANS"}));
-        const bool shown = terminal.WaitFor([&] { return terminal.RowText(25).find("rows ") != std::string::npos; }, 60s);
+        const bool shown =
+            terminal.WaitFor([&] { return terminal.RowText(25).find("rows ") != std::string::npos; }, 60s);
         const double seconds = MillisecondsSince(start) / 1000;
         WaitUntilQuiet(terminal, 100ms, 2s);
         const long kilobytes = PeakRssKilobytes(terminal.Pid());

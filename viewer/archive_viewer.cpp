@@ -82,7 +82,7 @@ constexpr KeyBinding Bindings[] = {
     {ExtendedKey(Scan::Home), Command::First},      {ExtendedKey(Scan::End), Command::Last},
     {CharacterKey(KeyChar::Enter), Command::Show},  {CharacterKey('i'), Command::Info},
     {ExtendedKey(Scan::F2), Command::Rows},         {ExtendedKey(Scan::F3), Command::Pausing},
-    {CharacterKey('+'), Command::NextSpeed},           {CharacterKey('-'), Command::PreviousSpeed},
+    {CharacterKey('+'), Command::NextSpeed},        {CharacterKey('-'), Command::PreviousSpeed},
     {CharacterKey(KeyChar::Escape), Command::Quit}, {CharacterKey('q'), Command::Quit},
 };
 

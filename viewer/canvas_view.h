@@ -21,8 +21,8 @@ struct CanvasView {
 };
 
 inline constexpr int ViewColumns = 80;
-inline constexpr int PanColumns = 8;    // Left and Right
-inline constexpr int WheelRows = 3;     // one notch of the wheel
+inline constexpr int PanColumns = 8;  // Left and Right
+inline constexpr int WheelRows = 3;   // one notch of the wheel
 
 CanvasView ViewOf(const formats::ArtImage& canvas, int artRows);
 

@@ -31,16 +31,11 @@ enum OptionCode : int {
 };
 
 constexpr option LongOptions[] = {
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {"rows", required_argument, nullptr, RowsOption},
-    {"no-pause", no_argument, nullptr, NoPauseOption},
-    {"ice", no_argument, nullptr, IceOption},
-    {"blink", no_argument, nullptr, BlinkOption},
-    {"pack", no_argument, nullptr, PackOption},
-    {"encoding", required_argument, nullptr, EncodingOption},
-    {"speed", required_argument, nullptr, SpeedOption},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, HelpOption},         {"version", no_argument, nullptr, VersionOption},
+    {"rows", required_argument, nullptr, RowsOption},   {"no-pause", no_argument, nullptr, NoPauseOption},
+    {"ice", no_argument, nullptr, IceOption},           {"blink", no_argument, nullptr, BlinkOption},
+    {"pack", no_argument, nullptr, PackOption},         {"encoding", required_argument, nullptr, EncodingOption},
+    {"speed", required_argument, nullptr, SpeedOption}, {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
 constexpr const char* ShortOptions = ":hV";
@@ -105,8 +100,9 @@ std::string OffendingOption(char* argv[], int optionIndex)
 // Fast (in any case) or one of the modem speeds, in plain digits.
 bool ReadSpeed(const std::string& value, std::uint32_t& speed)
 {
-    if (value.size() == 4 && std::equal(value.begin(), value.end(), "fast",
-                                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+    if (value.size() == 4 && std::equal(value.begin(), value.end(), "fast", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
         speed = 0;
         return true;
     }
@@ -206,9 +202,10 @@ CommandLine ReadCommandLine(int argc, char* argv[])
         case SpeedOption: {
             const std::string value = optarg;
             if (!ReadSpeed(value, settings.Speed))
-                return UsageError(programName, "--speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, "
-                                               "28800, 38400, 57600, 115200, not " +
-                                                   display::QuotedName(value));
+                return UsageError(programName,
+                                  "--speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, "
+                                  "28800, 38400, 57600, 115200, not " +
+                                      display::QuotedName(value));
             speedGiven = true;
             break;
         }

@@ -29,8 +29,8 @@ inline constexpr std::uint32_t ModemSpeeds[] = {300, 1200, 2400, 9600, 14400, 19
 struct ViewerSettings {
     std::string ProgramName = "zoltavu";  // as it was called, in every message
     std::uint8_t Rows = 25;
-    bool Pausing = true;        // with arguments: off starts a display at the end of its file
-    std::uint32_t Speed = 0;    // a modem's bits per second (ModemSpeeds), 0 for Fast
+    bool Pausing = true;      // with arguments: off starts a display at the end of its file
+    std::uint32_t Speed = 0;  // a modem's bits per second (ModemSpeeds), 0 for Fast
     IceMode Ice = IceMode::AsTheFileSays;
     TextEncoding Encoding = TextEncoding::Auto;
     bool PackRules = false;          // --pack: the pack's catalogue and display

@@ -67,8 +67,10 @@ void ExpectShows(const RecordedFrame& frame, const formats::ArtImage& canvas, in
         for (int column = 1; column <= 80; ++column) {
             const int r = top + row - 1, c = left + column - 1;
             formats::ArtCell expected{' ', 0x07};
-            if (r < canvas.Height && c < canvas.Width) expected = canvas.Cells[static_cast<std::size_t>(r) * canvas.Width + c];
-            if (frame.CharAt(column, row) != expected.Character || frame.AttributeAt(column, row) != expected.Attribute) {
+            if (r < canvas.Height && c < canvas.Width)
+                expected = canvas.Cells[static_cast<std::size_t>(r) * canvas.Width + c];
+            if (frame.CharAt(column, row) != expected.Character ||
+                frame.AttributeAt(column, row) != expected.Attribute) {
                 ADD_FAILURE() << "column " << column << " row " << row << " shows '" << frame.Text(row) << "'";
                 return;
             }
@@ -102,32 +104,19 @@ TEST(Pager, EveryKeyMovesTheViewWithinTheCanvas)
          100,
          80,
          {},
-         {{"", 0, 0, "rows 1-24/100 TOP"},
-          {"{Down}", 1, 0, "rows 2-25/100 25%"},
-          {"j", 2, 0, "rows 3-26/100 26%"},
-          {"\r", 3, 0, "rows 4-27/100 27%"},
-          {"{Up}", 2, 0, "rows 3-26/100 26%"},
-          {"k", 1, 0, "rows 2-25/100 25%"},
-          {"{PgDn}", 25, 0, "rows 26-49/100 49%"},
-          {" ", 49, 0, "rows 50-73/100 73%"},
-          {"f", 73, 0, "rows 74-97/100 97%"},
-          {"f", 76, 0, "rows 77-100/100 END"},
-          {"{Down}", 76, 0, "rows 77-100/100 END"},
-          {"j", 76, 0, "rows 77-100/100 END"},
-          {"{PgDn}", 76, 0, "rows 77-100/100 END"},
-          {"{PgUp}", 52, 0, "rows 53-76/100 76%"},
-          {"b", 28, 0, "rows 29-52/100 52%"},
-          {"b", 4, 0, "rows 5-28/100 28%"},
-          {"{PgUp}", 0, 0, "rows 1-24/100 TOP"},
-          {"b", 0, 0, "rows 1-24/100 TOP"},
-          {"k", 0, 0, "rows 1-24/100 TOP"},
-          {"{Up}", 0, 0, "rows 1-24/100 TOP"},
-          {"{End}", 76, 0, "rows 77-100/100 END"},
-          {"{Home}", 0, 0, "rows 1-24/100 TOP"},
-          {"G", 76, 0, "rows 77-100/100 END"},
-          {"g", 0, 0, "rows 1-24/100 TOP"},
-          {"{Right}", 0, 0, "rows 1-24/100 TOP"},
-          {"{Left}", 0, 0, "rows 1-24/100 TOP"},
+         {{"", 0, 0, "rows 1-24/100 TOP"},          {"{Down}", 1, 0, "rows 2-25/100 25%"},
+          {"j", 2, 0, "rows 3-26/100 26%"},         {"\r", 3, 0, "rows 4-27/100 27%"},
+          {"{Up}", 2, 0, "rows 3-26/100 26%"},      {"k", 1, 0, "rows 2-25/100 25%"},
+          {"{PgDn}", 25, 0, "rows 26-49/100 49%"},  {" ", 49, 0, "rows 50-73/100 73%"},
+          {"f", 73, 0, "rows 74-97/100 97%"},       {"f", 76, 0, "rows 77-100/100 END"},
+          {"{Down}", 76, 0, "rows 77-100/100 END"}, {"j", 76, 0, "rows 77-100/100 END"},
+          {"{PgDn}", 76, 0, "rows 77-100/100 END"}, {"{PgUp}", 52, 0, "rows 53-76/100 76%"},
+          {"b", 28, 0, "rows 29-52/100 52%"},       {"b", 4, 0, "rows 5-28/100 28%"},
+          {"{PgUp}", 0, 0, "rows 1-24/100 TOP"},    {"b", 0, 0, "rows 1-24/100 TOP"},
+          {"k", 0, 0, "rows 1-24/100 TOP"},         {"{Up}", 0, 0, "rows 1-24/100 TOP"},
+          {"{End}", 76, 0, "rows 77-100/100 END"},  {"{Home}", 0, 0, "rows 1-24/100 TOP"},
+          {"G", 76, 0, "rows 77-100/100 END"},      {"g", 0, 0, "rows 1-24/100 TOP"},
+          {"{Right}", 0, 0, "rows 1-24/100 TOP"},   {"{Left}", 0, 0, "rows 1-24/100 TOP"},
           {"xHP", 0, 0, "rows 1-24/100 TOP"}}},
         {"shorter than a page",
          3,
@@ -212,9 +201,10 @@ TEST(Pager, SearchFindsTheTextInAnyCaseAndShowsTheMatchReversed)
     PutWord(canvas, 10, 30, "Harbour");   // on the first page
     PutWord(canvas, 89, 2, "HARBOUR");    // on row 90
     PutWord(canvas, 95, 100, "harbour");  // past column 80
-    PutWord(canvas, 50, 10, "Caf\x82 \x80" "A");  // code page 437: é, Ç
-    const HeadlessResult result =
-        RunPager(canvas, "/harBOUR\rnnnNN/zzz\r/\rn/ab\e/\bg/CAF\x90 \x87\x61\rq");
+    PutWord(canvas, 50, 10,
+            "Caf\x82 \x80"
+            "A");  // code page 437: é, Ç
+    const HeadlessResult result = RunPager(canvas, "/harBOUR\rnnnNN/zzz\r/\rn/ab\e/\bg/CAF\x90 \x87\x61\rq");
     ASSERT_TRUE(!result.Failed) << result.FailureMessage;
     struct Expected {
         std::size_t Keys;
@@ -225,19 +215,19 @@ TEST(Pager, SearchFindsTheTextInAnyCaseAndShowsTheMatchReversed)
     const Expected steps[] = {
         {1, 0, 0, -1, 0, 0, "/"},
         {8, 0, 0, -1, 0, 0, "/harBOUR"},
-        {9, 0, 0, 10, 30, 7, ""},                // on the page: the view stays
-        {10, 76, 0, 89, 2, 7, ""},               // row 90: as far down as the canvas goes
-        {11, 76, 32, 95, 100, 7, ""},            // past column 80: whole pans to the right
-        {12, 76, 32, 95, 100, 7, "not found"},   // no more: the last match stays
-        {13, 76, 0, 89, 2, 7, ""},               // back, and to the left again
+        {9, 0, 0, 10, 30, 7, ""},               // on the page: the view stays
+        {10, 76, 0, 89, 2, 7, ""},              // row 90: as far down as the canvas goes
+        {11, 76, 32, 95, 100, 7, ""},           // past column 80: whole pans to the right
+        {12, 76, 32, 95, 100, 7, "not found"},  // no more: the last match stays
+        {13, 76, 0, 89, 2, 7, ""},              // back, and to the left again
         {14, 10, 0, 10, 30, 7, ""},
-        {19, 10, 0, 10, 30, 7, "not found"},     // a miss changes nothing else
-        {21, 10, 0, 10, 30, 7, "not found"},     // an empty pattern: the last one, zzz
+        {19, 10, 0, 10, 30, 7, "not found"},  // a miss changes nothing else
+        {21, 10, 0, 10, 30, 7, "not found"},  // an empty pattern: the last one, zzz
         {22, 10, 0, 10, 30, 7, "not found"},
-        {26, 10, 0, 10, 30, 7, ""},              // Esc gives up the prompt
-        {28, 10, 0, 10, 30, 7, ""},              // so does Backspace on nothing
+        {26, 10, 0, 10, 30, 7, ""},  // Esc gives up the prompt
+        {28, 10, 0, 10, 30, 7, ""},  // so does Backspace on nothing
         {29, 0, 0, 10, 30, 7, ""},
-        {38, 50, 0, 50, 10, 7, ""},              // \x82 and \x80 found as their other cases
+        {38, 50, 0, 50, 10, 7, ""},  // \x82 and \x80 found as their other cases
     };
     for (const Expected& step : steps) {
         SCOPED_TRACE("after " + std::to_string(step.Keys) + " keys");
@@ -269,7 +259,7 @@ TEST(CanvasView, MovesStopAtTheEdgesAndTheSearchLooksBothWays)
         int HitRow, HitColumn;  // -1: none
     };
     const Look looks[] = {
-        {0, 0, true, 2, 4},  {2, 4, true, 2, 4},   {2, 5, true, 2, 14},  {2, 15, true, 7, 0}, {7, 1, true, -1, 0},
+        {0, 0, true, 2, 4},   {2, 4, true, 2, 4},   {2, 5, true, 2, 14},  {2, 15, true, 7, 0},  {7, 1, true, -1, 0},
         {9, 20, false, 7, 0}, {7, 0, false, 2, 14}, {2, 14, false, 2, 4}, {2, 4, false, -1, 0},
     };
     for (const Look& look : looks) {
