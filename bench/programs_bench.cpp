@@ -118,7 +118,7 @@ void WaitUntilQuiet(e2e::PtyTerminal& terminal, std::chrono::milliseconds quiet,
 
 }  // namespace programs_bench
 
-// With arguments, only the named groups run: start, tmux, slide, keys, memory, zltapp.
+// With arguments, only the named groups run: start, tmux, slide, keys, memory, zltapp, pager.
 int main(int argc, char** argv)
 {
     auto wanted = [&](const char* group) {
@@ -141,6 +141,7 @@ int main(int argc, char** argv)
             programs_bench::WindowMemoryFigure();
         }
         if (wanted("start")) programs_bench::StartUpFigures();
+        if (wanted("pager")) programs_bench::PagerFigures();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_programs: %s\n", e.what());
         return 1;

@@ -35,7 +35,8 @@ e2e::PtyOptions Viewer(const fs::path& directory, std::vector<std::string> argum
 // Pumps the terminal until the program has written nothing for quiet (or timeout passes).
 void WaitUntilQuiet(e2e::PtyTerminal& terminal, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
 
-// The groups (programs_keys_bench.cpp, programs_tmux_bench.cpp, programs_memory_bench.cpp).
+// The groups (programs_keys_bench.cpp, programs_tmux_bench.cpp, programs_memory_bench.cpp,
+// programs_pager_bench.cpp).
 void GeneratorFigures();
 void SlideFigures();
 void KeyLatencyFigures();
@@ -44,5 +45,6 @@ void TerminalMemoryFigure();
 void CatalogueMemoryFigure();
 void WindowMemoryFigure();
 void StartUpFigures();
+void PagerFigures();
 
 }  // namespace programs_bench

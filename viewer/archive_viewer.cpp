@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 
+#include "ansi/art/art_canvas.h"
 #include "ansi/art/art_display.h"
 #include "ansi/cursor.h"
 #include "ansi/pack/file_display.h"
@@ -15,6 +18,7 @@
 #include "viewer/binary_art.h"
 #include "viewer/catalog.h"
 #include "viewer/list_window.h"
+#include "viewer/pager.h"
 #include "viewer/sauce_box.h"
 #include "viewer/screen.h"
 #include "viewer/transitions.h"
@@ -23,7 +27,9 @@ using ansi::HideCursor;
 using ansi::ShowCursor;
 using ansi::VideoSegment;
 using ansi::art::ArtChoice;
+using ansi::art::ArtEnding;
 using ansi::art::ArtOptions;
+using ansi::art::ReadArtCanvas;
 using ansi::art::ShowArt;
 using ansi::pack::ShowFile;
 using formats::AsksForIceColours;
@@ -61,6 +67,8 @@ enum class Command : std::uint8_t {
     Info,
     Rows,
     Pausing,
+    NextSpeed,
+    PreviousSpeed,
     Quit
 };
 
@@ -86,11 +94,17 @@ constexpr KeyBinding Bindings[] = {
     {ExtendedKey(Scan::Left), Command::Back},
     {CharacterKey(KeyChar::Backspace), Command::Back},
     {CharacterKey(KeyChar::CtrlBackspace), Command::Back},
+    {CharacterKey('+'), Command::NextSpeed},
+    {CharacterKey('-'), Command::PreviousSpeed},
 };
 
-// Where LogoScreen's status line holds the two values the keys change.
+// Where LogoScreen's status line holds the values the keys change, and whether a display
+// scrolls back.
 constexpr int RowsValueColumn = 17;
 constexpr int PausingValueColumn = 38;
+constexpr int SpeedValueColumn = 54;
+constexpr int SpeedValueWidth = 6;  // "115200"
+constexpr int ScrollbackValueColumn = 76;
 constexpr int StatusRow = 25;
 
 ViewerSettings Settings;
@@ -99,6 +113,7 @@ std::uint8_t SavedCursorColumn = 1;
 std::uint8_t SavedCursorRow = 1;
 std::uint8_t Rows = 25;
 bool Pausing = true;
+std::uint32_t Speed = 0;  // bits per second, 0 for Fast
 
 Key ReadWholeKey()
 {
@@ -117,6 +132,21 @@ Command CommandOf(Key key)
 void PutRowsValue() { PutText(RowsValueColumn, StatusRow, Rows == 25 ? "25 Row" : "50 Row", 15, 0); }
 void PutPausingValue() { PutText(PausingValueColumn, StatusRow, Pausing ? "On " : "Off", 15, 0); }
 
+void PutSpeedValue()
+{
+    std::string value = Speed == 0 ? "Fast" : std::to_string(Speed);
+    value.resize(SpeedValueWidth, ' ');
+    PutText(SpeedValueColumn, StatusRow, value, 15, 0);
+}
+
+// The pack's display neither paces nor scrolls back: its status line stays as the logo has it.
+void PutPagerValues()
+{
+    if (Settings.PackRules) return;
+    PutSpeedValue();
+    PutText(ScrollbackValueColumn, StatusRow, "On ", 15, 0);
+}
+
 // A note on the status row (why an entry does not open, where an archive stopped), in place of
 // the settings until the next key.
 bool NoteShown = false;
@@ -128,6 +158,7 @@ void PutStatusRow()
     std::memcpy(ListScreen.Bytes.data() + offset, LogoScreen.Bytes.data() + offset, RowBytes);
     PutRowsValue();
     PutPausingValue();
+    PutPagerValues();
     NoteShown = false;
 }
 
@@ -163,7 +194,9 @@ void MoveToLast()
 }
 
 // The display of one file: the pack's own with --pack; otherwise the rules of real-world art,
-// which stop before the file's SAUCE and start in the colour mode it asks for.
+// which stop before the file's SAUCE and start in the colour mode it asks for, read whole into a
+// canvas and paged. At a modem's speed the file is drawn live first, as it arrives, and the
+// pager takes over where that display ended, at the bottom.
 void ShowEntry(const CatalogEntry& entry)
 {
     SetBackground(0);
@@ -182,7 +215,7 @@ void ShowEntry(const CatalogEntry& entry)
         return;
     }
     ArtOptions options;
-    options.Pausing = Pausing;
+    options.Pausing = false;
     // A record naming an 8x8 font (IBM VGA50, IBM EGA43) asks for 50 rows.
     options.Rows = asked.Rows == 50 ? 50 : Rows;
     if (sauce.Present)
@@ -191,9 +224,21 @@ void ShowEntry(const CatalogEntry& entry)
         Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
     options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
     ChooseReadingRules(options, entry.Name.View(), sauce, Settings.Encoding);
+
+    PagerOptions pager;
+    pager.Rows = options.Rows;
+    pager.StartAtEnd = !Pausing;
     SetDotsPerCharacter(asked.Dots);
     SetSquarePixels(asked.SquarePixels);
-    ShowArt(entry.Name.View(), options);  // after Esc or q at a pause, too, the list comes back
+    bool quit = false;  // at the live display: the user wants no more of the file
+    if (Speed != 0) {
+        options.BitsPerSecond = Speed;
+        options.KeyAtEnd = false;
+        quit = ShowArt(entry.Name.View(), options) == ArtEnding::Quit;
+        options.BitsPerSecond = 0;
+        pager.StartAtEnd = true;
+    }
+    if (!quit) ShowCanvas(ReadArtCanvas(entry.Name.View(), options), pager);
     SetDotsPerCharacter(0);
     SetSquarePixels(false);
 }
@@ -282,6 +327,20 @@ void TogglePausing()
     PresentListScreen();
 }
 
+// Fast, then the modem speeds upwards, and round again; a step of -1 goes the other way.
+void ChangeSpeed(int step)
+{
+    if (Settings.PackRules) return;
+    constexpr int Count = static_cast<int>(std::size(ModemSpeeds)) + 1;
+    int place = 0;
+    for (int i = 1; i < Count; ++i)
+        if (ModemSpeeds[i - 1] == Speed) place = i;
+    place = (place + step + Count) % Count;
+    Speed = place == 0 ? 0 : ModemSpeeds[place - 1];
+    PutSpeedValue();
+    PresentListScreen();
+}
+
 [[noreturn]] void Shutdown()
 {
     TransitionTo(SavedScreen);
@@ -333,6 +392,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
     HideCursor();
     Pausing = settings.Pausing;
     Rows = settings.Rows;
+    Speed = settings.Speed;
     LocateVisibleScreen(VideoSegment());
     SavedCursorColumn = ConsoleColumn();
     SavedCursorRow = ConsoleRow();
@@ -359,6 +419,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
     ListScreen = LogoScreen;
     PutRowsValue();
     PutPausingValue();
+    PutPagerValues();
     DrawWindow();
     if (const std::string note = PlaceNote(); !note.empty()) PutNote(note);
     TransitionTo(ListScreen);
@@ -385,6 +446,8 @@ void RunArchiveViewer(const ViewerSettings& settings)
         case Command::Info: ShowSauceBox(); continue;
         case Command::Rows: ToggleRows(); continue;
         case Command::Pausing: TogglePausing(); continue;
+        case Command::NextSpeed: ChangeSpeed(1); continue;
+        case Command::PreviousSpeed: ChangeSpeed(-1); continue;
         case Command::Quit: Shutdown();
         case Command::None: continue;
         }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ enum OptionCode : int {
     ScaleOption,
     PrintOption,
     ColorOption,
+    SpeedOption,
 };
 
 constexpr option LongOptions[] = {
@@ -51,6 +53,7 @@ constexpr option LongOptions[] = {
     {"jobs", required_argument, nullptr, JobsOption},
     {"print", no_argument, nullptr, PrintOption},
     {"color", required_argument, nullptr, ColorOption},
+    {"speed", required_argument, nullptr, SpeedOption},
     {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
@@ -180,6 +183,23 @@ bool CopyStandardInput(ViewerSettings& settings, std::string& error)
     return true;
 }
 
+// Fast (in any case) or one of the modem speeds, in plain digits.
+bool ReadSpeed(const std::string& value, std::uint32_t& speed)
+{
+    if (value.size() == 4 && std::equal(value.begin(), value.end(), "fast", [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+        speed = 0;
+        return true;
+    }
+    for (std::uint32_t modem : ModemSpeeds)
+        if (value == std::to_string(modem)) {
+            speed = modem;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 void RemoveStandardInputFolder(const ViewerSettings& settings)
@@ -201,13 +221,13 @@ std::string UsageText(std::string_view programName)
            "  -h, --help       show this help and end\n"
            "  -V, --version    show the version and end\n"
            "      --rows=N     show files in 25 or 50 rows (F2 switches)\n"
-           "      --no-pause   do not pause at every full screen (F3 switches)\n"
+           "      --no-pause   start each file at its end; --pack: no pauses (F3 switches)\n"
            "      --ice        iCE colours for every file: bright backgrounds, no blink\n"
-           "      --blink      blinking for every file (by default the file's SAUCE\n"
-           "                   record and its own ESC[?33h and ESC[?33l decide)\n"
+           "      --blink      blinking for every file (by default as the file says)\n"
            "      --encoding=E auto (the default): UTF-8 text in an NFO, ANS, ASC, DIZ or\n"
            "                   TXT file shown in code page 437; cp437: every byte as it\n"
            "                   is; utf8: every file read as UTF-8\n"
+           "      --speed=BPS  draw files at a modem's pace: Fast (default), 300..115200\n"
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
            "      --render=OUT.png  write the FILE as a PNG image, nothing shown;\n"
@@ -220,9 +240,9 @@ std::string UsageText(std::string_view programName)
            "                   never, or the depth 16, 256 or truecolor\n"
            "A FILE of - reads the art from standard input.\n"
            "\n"
-           "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows the\n"
-           "file (at a pause Esc or q ends it); i its SAUCE record; F2 rows; F3 pausing;\n"
-           "Esc or q quits. One FILE is shown at once and a key at its end quits.\n"
+           "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows it;\n"
+           "i its SAUCE; F2 rows; F3 pausing; + - speed; Esc or q quits. In a file: arrows,\n"
+           "PgUp, PgDn, Home, End, j k b f g G Space; / n N search; Esc or q ends it.\n"
            "Keys without arguments: Up, Down, PgUp, PgDn move; Enter shows the file;\n"
            "F2 rows; F3 pausing; Esc quits.\n";
 }
@@ -236,6 +256,7 @@ CommandLine ReadCommandLine(int argc, char* argv[])
 
     bool encodingGiven = false;
     bool printAsked = false;
+    bool speedGiven = false;
     optind = 0;  // a fresh scan (glibc), also when asked again
     opterr = 0;  // the messages are ours
     for (;;) {
@@ -312,6 +333,16 @@ CommandLine ReadCommandLine(int argc, char* argv[])
             settings.Colours = found->second;
             break;
         }
+        case SpeedOption: {
+            const std::string value = optarg;
+            if (!ReadSpeed(value, settings.Speed))
+                return UsageError(programName,
+                                  "--speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, "
+                                  "28800, 38400, 57600, 115200, not " +
+                                      display::QuotedName(value));
+            speedGiven = true;
+            break;
+        }
         case ':': return UsageError(programName, "option " + OffendingOption(argv, optind) + " needs a value");
         default:
             if (optopt >= RowsOption)
@@ -333,6 +364,8 @@ CommandLine ReadCommandLine(int argc, char* argv[])
     if (settings.Mode == RunMode::Browse &&
         (printAsked || (!isatty(1) && !settings.PackRules && !(forcedBackend && *forcedBackend))))
         settings.Mode = RunMode::Print;
+    if (settings.PackRules && speedGiven)
+        return UsageError(programName, "--speed does not go with --pack, whose display shows a file at once");
 
     // The paths: one DIR, or FILEs of one folder.
     std::vector<std::string> directories;

@@ -39,12 +39,15 @@ enum class ColourChoice : std::uint8_t {
     Xterm256,
     TrueColour,
 };
+// The speeds of the modem emulation after Fast (0): bits per second.
+inline constexpr std::uint32_t ModemSpeeds[] = {300, 1200, 2400, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
 
 // What a run with arguments does; the folder is already the current directory.
 struct ViewerSettings {
     std::string ProgramName = "zoltavu";  // as it was called, in every message
     std::uint8_t Rows = 25;
-    bool Pausing = true;
+    bool Pausing = true;      // with arguments: off starts a display at the end of its file
+    std::uint32_t Speed = 0;  // a modem's bits per second (ModemSpeeds), 0 for Fast
     IceMode Ice = IceMode::AsTheFileSays;
     TextEncoding Encoding = TextEncoding::Auto;
     bool PackRules = false;          // --pack: the pack's catalogue and display

@@ -36,6 +36,7 @@ ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options)
     ArtState state;
     state.Page.Screen = VideoMemory(VideoSegment());
     state.Page.Pausing = options.Pausing;
+    state.BitsPerSecond = options.BitsPerSecond;
     BeginArtState(state, name.View(), options);
 
     CheckIo(OpenForReading(state.Input, name.View()));
@@ -44,7 +45,7 @@ ArtEnding ShowArt(std::string_view fileName, const ArtOptions& options)
 
     // At the end of every file, pausing or not, unless the user has quit; whatever key ends it,
     // the file has been shown.
-    if (!state.Quit) ArtPause(state.Page);
+    if (!state.Quit && options.KeyAtEnd) ArtPause(state.Page);
 
     if (options.Rows == 50) SetTextMode(TextMode::Color80x25);
     SetIceColours(false);

@@ -26,6 +26,11 @@ struct ArtOptions {
     ArtChoice PcboardCodes = ArtChoice::Never;
     bool AvatarCodes = false;
     ArtChoice Utf8 = ArtChoice::Never;
+    // A modem's speed: the bytes arrive at 10 bits each, by the machine's clock, so an animation
+    // plays as it did on a board (Space shows the rest at once, Esc or q ends the display); 0 for
+    // as fast as the file reads. The display of a canvas that follows it skips the key at the end.
+    std::uint32_t BitsPerSecond = 0;
+    bool KeyAtEnd = true;
 };
 
 enum class ArtEnding : std::uint8_t {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "ansi/art/art_pace.h"
 #include "ansi/art/art_text.h"
 #include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
@@ -39,6 +40,7 @@ struct ArtInput {
     // Given back, the last one read first.
     ArtCharacter Back[8] = {};
     std::size_t BackCount = 0;
+    ArtState* Paced = nullptr;  // the display, when its bytes come at a modem's pace
 };
 
 // What the reader speaks beside plain ANSI, fixed for a whole display: each set of rules has a
@@ -58,6 +60,7 @@ int NextByte(ArtInput& input)
     if constexpr (Rules::Utf8)
         if (input.Again >= 0) return std::exchange(input.Again, -1);
     if (input.Left == 0) return -1;
+    if (input.Paced && !PaceNextByte(*input.Paced)) return -1;  // the user has quit
     int byte;
     CheckIo(ReadNextByte(input.File, byte));
     if (byte >= 0) --input.Left;
@@ -285,6 +288,7 @@ template <typename Rules>
 void ReadArtBy(ArtState& state, std::uint32_t length)
 {
     ArtInput input{state.Input, length};
+    if (state.BitsPerSecond != 0) input.Paced = &state;
     ControlSequence sequence;
     bool inSequence = false;
     while (!state.Quit) {
@@ -302,7 +306,7 @@ void ReadArtBy(ArtState& state, std::uint32_t length)
 
         if (inSequence) {
             if (sequence.Phase == SequencePhase::Parameters && !sequence.InSubParameter && byte >= '0' && byte <= '9' &&
-                sequence.Count > 0 && sequence.Count <= MaxParameters &&
+                sequence.Count > 0 && sequence.Count <= MaxParameters && !input.Paced &&
                 (!Rules::Rereads || (input.BackCount == 0 && input.Again < 0))) {
                 // The digits of a parameter, taken in one go while they last: cursor-heavy art
                 // is mostly these.

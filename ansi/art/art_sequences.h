@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "ansi/art/art_colours.h"
 #include "ansi/art/ecma48_sequence.h"
@@ -29,6 +30,11 @@ struct ArtState {
     // past them (the reading then stops, as at a quit).
     std::size_t KeptRowsLimit = 0;
     bool Cut = false;
+    // Bytes that come at a modem's pace (ansi/art/art_pace.h): its bits per second, 0 for as
+    // fast as they read; when the first byte was asked for, and how many have been since.
+    std::uint32_t BitsPerSecond = 0;
+    std::uint64_t PaceStart = 0;
+    std::uint64_t PacedBytes = 0;
     // A CR has just ended a full row: an LF right after it belongs to that line end.
     bool FullRowEndedByCr = false;
     // What the file speaks beside ANSI, and how its text is encoded.

@@ -40,5 +40,5 @@ must zltapp "“No sound” are offered" "ZOLTA_AUDIO=none ZOLTA_BACKEND=window"
 must zoltavu "[dir | file ...]" "2 With arguments: a dir or file that does not exist" \
     "5 With arguments: a dir or file that cannot be reached" \
     "q With arguments: quit too. Without arguments ‘q’, ‘i’, Home and End do nothing." \
-    "Esc or ‘q’ at a pause ends the display"
+    "Esc, q End the display: the list comes back." "PgDn, Space, f A page on; Space at the end ends the display."
 exit $failed

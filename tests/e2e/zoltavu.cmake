@@ -1,9 +1,10 @@
 # ZOLTAVU in a pseudo-terminal: the demo pack browsed, one piece shown, the user's screen back;
-# and run with arguments: help, version, mistakes, a folder, one file, several files, an archive.
+# and run with arguments: help, version, mistakes, a folder, one file, several files, an archive, a file paged.
 if(TARGET test_support AND TARGET zoltavu)
   add_executable(zoltavu_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/zoltavu_browse_test.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/zoltavu_arguments_test.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/zoltavu_print_test.cpp
+                                   ${CMAKE_CURRENT_LIST_DIR}/zoltavu_pager_test.cpp
                                    ${CMAKE_CURRENT_LIST_DIR}/zoltavu_archive_test.cpp
                                    ${PROJECT_SOURCE_DIR}/tests/formats/archive_writer.cpp)
   target_link_libraries(zoltavu_e2e_tests PRIVATE test_support LibArchive::LibArchive GTest::gtest_main)

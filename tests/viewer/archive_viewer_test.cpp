@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,89 @@ TEST(ArchiveViewer, TheOptionsShowInTheStatusLineAndTheDisplay)
     EXPECT_EQ(shown->Rows, 50);
     EXPECT_EQ(run.Text(6, 25, 17, 22), "25 Row");
     EXPECT_EQ(run.Text(8, 25, 38, 40), "On ");
+}
+
+// Lines "line 01".. with CR LF line ends.
+std::string Lines(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + TwoDigits(i) + "\r\n";
+    return text;
+}
+
+TEST(ArchiveViewer, PlusAndMinusCycleTheSpeedAndScrollbackIsOn)
+{
+    ScratchDirectory directory;
+    directory.Write("A.NFO", "a\r\n");
+    ViewerSettings settings;
+    settings.Speed = 57600;
+    ArchiveRun run = RunArchive("+++---q", settings);
+    ExpectUsersScreenBack(run);
+    const char* const shown[] = {"57600 ", "115200", "Fast  ", "300   ", "Fast  ", "115200", "57600 "};
+    for (std::size_t keys = 0; keys < std::size(shown); ++keys) {
+        EXPECT_EQ(run.Text(keys, 25, 47, 59), std::string("Speed: ") + shown[keys]) << keys;
+        EXPECT_EQ(run.Text(keys, 25, 64, 78), "Scrollback: On ") << keys;
+    }
+
+    // The pack's rules neither pace nor scroll back: the status line stays as the logo has it.
+    settings.PackRules = true;
+    settings.Speed = 0;
+    ArchiveRun pack = RunArchive("+q", settings);
+    ExpectUsersScreenBack(pack);
+    EXPECT_EQ(pack.Text(1, 25, 1, 80), LogoScreenText(25).replace(16, 6, "25 Row").replace(37, 3, "On "));
+}
+
+TEST(ArchiveViewer, AFileIsPagedAndStartsAtItsEndWithoutPausing)
+{
+    ScratchDirectory directory;
+    directory.Write("TALL.NFO", Lines(60));
+    ViewerSettings settings;
+    settings.Files = {"TALL.NFO"};
+    for (bool pausing : {true, false}) {
+        SCOPED_TRACE(pausing ? "pausing" : "not pausing");
+        settings.Pausing = pausing;
+        ArchiveRun run = RunArchive("{End}{PgUp}q", settings);
+        ExpectUsersScreenBack(run);
+        const RecordedFrame* first = run.While(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->Text(1, 1, 7), pausing ? "line 01" : "line 37");
+        EXPECT_EQ(first->Text(24, 1, 7), pausing ? "line 24" : "line 60");
+        EXPECT_EQ(first->Text(25, 36, 44), ">>ZOLtA<<");
+        const std::string position = pausing ? "rows 1-24/60 TOP" : "rows 37-60/60 END";
+        EXPECT_EQ(first->Text(25, 81 - static_cast<int>(position.size()), 80), position);
+        const RecordedFrame* back = run.While(4);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Text(1, 1, 7), "line 13");
+        EXPECT_EQ(run.Result.KeysRead, 5u);
+    }
+}
+
+// At a modem's speed the file is drawn as it arrives, then paged from its end; Esc while it
+// arrives ends the display at once.
+TEST(ArchiveViewer, AtAModemsSpeedTheFileArrivesLiveBeforeThePager)
+{
+    ScratchDirectory directory;
+    directory.Write("TALL.NFO", Lines(30));  // 270 bytes: 1.125 s at 2,400 bps
+    ViewerSettings settings;
+    settings.Files = {"TALL.NFO"};
+    settings.Speed = 2400;
+    ArchiveRun run = RunArchive("{Wait 2000}{Home}q", settings);
+    ExpectUsersScreenBack(run);
+    const RecordedFrame* arriving = run.Result.FrameAtTime(500'000);  // 120 bytes: 13 lines and a bit
+    ASSERT_NE(arriving, nullptr);
+    EXPECT_EQ(arriving->Text(13, 1, 7), "line 13");
+    EXPECT_EQ(arriving->Text(14, 1, 3), "lin");
+    EXPECT_EQ(arriving->Text(15, 1, 7), std::string(7, ' '));
+    const RecordedFrame* paged = run.While(0);
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(paged->Text(1, 1, 7), "line 07");
+    EXPECT_EQ(paged->Text(25, 65, 80), "rows 7-30/30 END");
+    EXPECT_EQ(run.Text(2, 1, 1, 7), "line 01");
+
+    ArchiveRun ended = RunArchive("{Wait 500}\e", settings);
+    ExpectUsersScreenBack(ended);
+    for (const RecordedFrame& f : ended.Result.Frames) EXPECT_EQ(f.Text(25).find("rows"), std::string::npos);
+    EXPECT_LT(ended.Result.EndTimeMicroseconds, 1'000'000u);
 }
 
 TEST(ArchiveViewer, PackRulesKeepThePacksCatalogueWithTheNewKeys)

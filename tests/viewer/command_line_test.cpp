@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -69,6 +70,24 @@ TEST(ViewerCommandLine, WhatEndsAtOnce)
          "zoltavu: --encoding takes auto, cp437 or utf8, not 'latin1'\n",
          true},
         {{"zoltavu", "--encoding"}, 64, "", "zoltavu: option '--encoding' needs a value\n", true},
+        {{"zoltavu", "--speed=2401"},
+         64,
+         "",
+         "zoltavu: --speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, 28800, 38400, 57600, 115200, "
+         "not '2401'\n",
+         true},
+        {{"zoltavu", "--speed=02400"},
+         64,
+         "",
+         "zoltavu: --speed takes Fast or one of 300, 1200, 2400, 9600, 14400, 19200, 28800, 38400, 57600, 115200, "
+         "not '02400'\n",
+         true},
+        {{"zoltavu", "--speed"}, 64, "", "zoltavu: option '--speed' needs a value\n", true},
+        {{"zoltavu", "--pack", "--speed=2400", "sub"},
+         64,
+         "",
+         "zoltavu: --speed does not go with --pack, whose display shows a file at once\n",
+         true},
         {{"zoltavu", "--pack", "--encoding=cp437", "sub"},
          64,
          "",
@@ -181,6 +200,21 @@ struct RunCase {
     bool PackRules = false;
     TextEncoding Encoding = TextEncoding::Auto;
 };
+
+TEST(ViewerCommandLine, TheSpeedIsFastOrAModemsBitsPerSecond)
+{
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"Fast", 0}, {"fast", 0}, {"FAST", 0}, {"300", 300}, {"2400", 2400}, {"14400", 14400}, {"115200", 115200},
+    };
+    for (const auto& [value, speed] : cases) {
+        ScratchDirectory directory;
+        const CommandLine commandLine = Read({"zoltavu", std::string("--speed=") + value, "a.nfo"}, directory);
+        ASSERT_TRUE(commandLine.Run) << value << ": " << commandLine.Errors;
+        EXPECT_EQ(commandLine.Settings.Speed, speed) << value;
+    }
+    ScratchDirectory directory;
+    EXPECT_EQ(Read({"zoltavu", "a.nfo"}, directory).Settings.Speed, 0u);
+}
 
 TEST(ViewerCommandLine, WhatRunsAndInWhichFolder)
 {
