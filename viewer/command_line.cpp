@@ -24,7 +24,8 @@ enum OptionCode : int {
     IceOption,
     BlinkOption,
     PackOption,
-    EncodingOption
+    EncodingOption,
+    GraphicsOption
 };
 
 constexpr option LongOptions[] = {
@@ -36,6 +37,7 @@ constexpr option LongOptions[] = {
     {"blink", no_argument, nullptr, BlinkOption},
     {"pack", no_argument, nullptr, PackOption},
     {"encoding", required_argument, nullptr, EncodingOption},
+    {"graphics", required_argument, nullptr, GraphicsOption},
     {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
@@ -121,6 +123,9 @@ std::string UsageText(std::string_view programName)
            "                   is; utf8: every file read as UTF-8\n"
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
+           "      --graphics=G in a terminal: auto (the default) draws the screen as an\n"
+           "                   image where the terminal shows kitty or sixel graphics;\n"
+           "                   kitty, sixel or off force one\n"
            "\n"
            "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows the\n"
            "file (at a pause Esc or q ends it); i its SAUCE record; F2 rows; F3 pausing;\n"
@@ -167,6 +172,14 @@ CommandLine ReadCommandLine(int argc, char* argv[])
             break;
         }
         case PackOption: settings.PackRules = true; break;
+        case GraphicsOption: {
+            const std::string value = optarg;
+            if (value != "auto" && value != "kitty" && value != "sixel" && value != "off")
+                return UsageError(programName,
+                                  "--graphics takes auto, kitty, sixel or off, not " + display::QuotedName(value));
+            settings.Graphics = value;
+            break;
+        }
         case EncodingOption: {
             const std::string value = optarg;
             if (value == "auto") {

@@ -19,6 +19,7 @@ int main(int argc, char* argv[])
         std::fputs(commandLine.Errors.c_str(), stderr);
         return commandLine.ExitCode;
     }
+    if (!commandLine.Settings.Graphics.empty()) ChooseGraphics(commandLine.Settings.Graphics.c_str());
     StartPlatform();
     viewer::RunArchiveViewer(commandLine.Settings);
 }

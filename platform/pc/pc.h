@@ -48,6 +48,11 @@ struct SourcePlace {
 // with the backend choice (platform/startup/choice.cpp), which only the programs link.
 void StartPlatform();
 
+// Whether the terminal backend may draw the screen as an image: "auto" (the terminal is asked),
+// "kitty", "sixel" or "off"; a program's --graphics, before StartPlatform, over ZOLTA_GRAPHICS.
+// False for any other name.
+bool ChooseGraphics(const char* name);
+
 // Ends the program: exit procedures (the music is stopped), the backend shuts down, exit code.
 [[noreturn]] void EndProgram(int exitCode);
 
