@@ -8,7 +8,8 @@ zolta_warnings(terminal_demo)
 # starts and quits the demo.
 add_executable(e2e_terminal_tests ${CMAKE_CURRENT_LIST_DIR}/terminal_screen_test.cpp
                                   ${CMAKE_CURRENT_LIST_DIR}/terminal_keys_test.cpp
-                                  ${CMAKE_CURRENT_LIST_DIR}/terminal_session_test.cpp)
+                                  ${CMAKE_CURRENT_LIST_DIR}/terminal_session_test.cpp
+                                  ${CMAKE_CURRENT_LIST_DIR}/terminal_graphics_test.cpp)
 target_link_libraries(e2e_terminal_tests PRIVATE test_support platform_terminal GTest::gtest_main)
 zolta_warnings(e2e_terminal_tests)
 add_dependencies(e2e_terminal_tests terminal_demo)
