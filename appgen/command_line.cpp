@@ -34,9 +34,8 @@ void PrintUsage(std::FILE* out, const std::string& name)
                  "\n"
                  "  -h, --help     print this help and exit\n"
                  "  -V, --version  print the version and exit\n"
-                 "      --graphics=G  in a terminal: auto (the default) draws the screen\n"
-                 "                 as an image where the terminal shows kitty or sixel\n"
-                 "                 graphics; kitty, sixel or off force one\n"
+                 "      --graphics=G  the screen as an image in a terminal: auto (the\n"
+                 "                    default: as the terminal answers), kitty, sixel, off\n"
                  "\n"
                  "The music, ZLTAPP.DAT, is read from the current directory, else from the\n"
                  "installed copy. Keys, files and settings: man zltapp\n",
@@ -56,11 +55,10 @@ void ReadCommandLine(int argc, char** argv)
 {
     if (argc <= 1) return;
     const std::string name = ProgramName(argv[0]);
-    static const option Options[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {"graphics", required_argument, nullptr, 'g'},
-        {nullptr, 0, nullptr, 0}};
+    static const option Options[] = {{"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, 'V'},
+                                     {"graphics", required_argument, nullptr, 'g'},
+                                     {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the messages below name the program as it was called
     optind = 1;
     for (;;) {
@@ -73,7 +71,9 @@ void ReadCommandLine(int argc, char** argv)
             if (!ChooseGraphics(optarg))
                 UsageError(name, "--graphics takes auto, kitty, sixel or off, not " + display::QuotedName(optarg));
             break;
-        case ':': UsageError(name, "option " + display::QuotedName(argv[previous < argc ? previous : argc - 1]) + " needs a value");
+        case ':':
+            UsageError(name,
+                       "option " + display::QuotedName(argv[previous < argc ? previous : argc - 1]) + " needs a value");
         case 'V':
             std::printf(
                 "%s (Zolta) %s\n"

@@ -37,8 +37,7 @@ bool ControllingTerminalOpens()
 const char* GraphicsChosen = nullptr;
 
 // The ROM font of a mode, as the window draws it, for the terminal's images.
-bool LoadTerminalFont(Adapter adapter, int rows, render::CodePageFont& font, bool& cursorEmulation,
-                      std::string& error)
+bool LoadTerminalFont(Adapter adapter, int rows, render::CodePageFont& font, bool& cursorEmulation, std::string& error)
 {
     const window::TextModeLayout& layout = window::LayoutOf(adapter, rows);
     cursorEmulation = layout.CursorEmulation;

@@ -668,8 +668,9 @@ void TerminalBackend::DrawLocked()
             frame.CursorEmulation = cursorEmulation;
             frame.Cursor = FullCursor_;
             int first = 0, last = 0;
-            frame.CursorVisible = CursorVisible_ && display::CursorScanLines(FullCursor_.StartLine, FullCursor_.EndLine,
-                                                                             font->Height, cursorEmulation, first, last);
+            frame.CursorVisible =
+                CursorVisible_ && display::CursorScanLines(FullCursor_.StartLine, FullCursor_.EndLine, font->Height,
+                                                           cursorEmulation, first, last);
             frame.Now = now;
             Graphics_->Draw(frame, Out_);
             Out_.Flush();

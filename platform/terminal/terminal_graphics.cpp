@@ -102,8 +102,8 @@ bool CellPixelsOf(const GraphicsReplies& replies, int columns, int rows, int& ce
         cellHeight = replies.CellHeight;
         return true;
     }
-    if (replies.AreaWidth > 0 && replies.AreaHeight > 0 && columns > 0 && rows > 0 &&
-        replies.AreaWidth >= columns && replies.AreaHeight >= rows) {
+    if (replies.AreaWidth > 0 && replies.AreaHeight > 0 && columns > 0 && rows > 0 && replies.AreaWidth >= columns &&
+        replies.AreaHeight >= rows) {
         cellWidth = replies.AreaWidth / columns;
         cellHeight = replies.AreaHeight / rows;
         return true;
@@ -143,7 +143,8 @@ void AppendBase64(const std::uint8_t* bytes, std::size_t count, std::string& out
     out.reserve(out.size() + (count + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= count; i += 3) {
-        const unsigned v = static_cast<unsigned>(bytes[i]) << 16 | static_cast<unsigned>(bytes[i + 1]) << 8 | bytes[i + 2];
+        const unsigned v =
+            static_cast<unsigned>(bytes[i]) << 16 | static_cast<unsigned>(bytes[i + 1]) << 8 | bytes[i + 2];
         out += Base64Digits[v >> 18 & 63];
         out += Base64Digits[v >> 12 & 63];
         out += Base64Digits[v >> 6 & 63];
@@ -203,12 +204,12 @@ void GraphicsRenderer::Scale(const Rect& rect)
             continue;
         }
         const int ny = static_cast<int>(static_cast<long>(sy) * Image_.Height / l.AreaHeight);
-        const std::uint8_t* in = Image_.Pixels.data() + static_cast<std::size_t>(ny) * static_cast<std::size_t>(Image_.Width);
+        const std::uint8_t* in =
+            Image_.Pixels.data() + static_cast<std::size_t>(ny) * static_cast<std::size_t>(Image_.Width);
         for (int x = rect.X0; x < rect.X1; ++x) {
             const int sx = x - l.AreaX;
-            out[x] = sx < 0 || sx >= l.AreaWidth
-                         ? std::uint8_t{0}
-                         : in[static_cast<long>(sx) * Image_.Width / l.AreaWidth];
+            out[x] =
+                sx < 0 || sx >= l.AreaWidth ? std::uint8_t{0} : in[static_cast<long>(sx) * Image_.Width / l.AreaWidth];
         }
     }
 }
@@ -281,7 +282,8 @@ void GraphicsRenderer::SendSixel(const Rect& rect, OutputBuffer& out)
     bool used[16] = {};
     for (int y = first; y < rect.Y1; ++y)
         for (int x = rect.X0; x < rect.X1; ++x)
-            used[Canvas_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] & 15] = true;
+            used[Canvas_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+                 15] = true;
     out.Put("\x1bP0;1;0q\"1;1;");
     out.PutNumber(static_cast<unsigned>(rect.X1));
     out.Put(';');
@@ -303,7 +305,9 @@ void GraphicsRenderer::SendSixel(const Rect& rect, OutputBuffer& out)
         bool present[16] = {};
         for (int k = 0; k < rows; ++k)
             for (int x = rect.X0; x < rect.X1; ++x)
-                present[Canvas_[static_cast<std::size_t>(y + k) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] & 15] = true;
+                present[Canvas_[static_cast<std::size_t>(y + k) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x)] &
+                        15] = true;
         bool firstColour = true;
         for (unsigned c = 0; c < 16; ++c) {
             if (!present[c]) continue;
@@ -317,7 +321,9 @@ void GraphicsRenderer::SendSixel(const Rect& rect, OutputBuffer& out)
             for (int x = rect.X0; x < rect.X1; ++x) {
                 int bits = 0;
                 for (int k = 0; k < rows; ++k)
-                    if ((Canvas_[static_cast<std::size_t>(y + k) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] & 15) == c)
+                    if ((Canvas_[static_cast<std::size_t>(y + k) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)] &
+                         15) == c)
                         bits |= 1 << k;
                 const char sixel = static_cast<char>('?' + bits);
                 if (sixel == run) {
@@ -365,7 +371,8 @@ void GraphicsRenderer::Draw(const GraphicsFrame& frame, OutputBuffer& out)
     if (whole) {
         if (!render::DrawCells(view, Image_)) return;
         Rows_ = rows;
-        Layout_ = LayoutOfCanvas(CellWidth_, CellHeight_, std::min(ScreenColumns, TermColumns_), std::min(rows, TermRows_));
+        Layout_ =
+            LayoutOfCanvas(CellWidth_, CellHeight_, std::min(ScreenColumns, TermColumns_), std::min(rows, TermRows_));
         Canvas_.assign(static_cast<std::size_t>(Layout_.Width) * static_cast<std::size_t>(Layout_.Height), 0);
     } else {
         const bool blinkTurned = cellPhase != CellPhase_ && frame.BlinkEnabled;

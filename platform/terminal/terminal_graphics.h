@@ -26,9 +26,10 @@ enum class GraphicsProtocol : std::uint8_t { Text, Kitty, Sixel };
 // "auto", "kitty", "sixel" or "off"; false for anything else.
 inline bool GraphicsChoiceFromName(std::string_view name, GraphicsChoice& choice)
 {
-    constexpr std::pair<std::string_view, GraphicsChoice> Names[] = {
-        {"auto", GraphicsChoice::Auto}, {"kitty", GraphicsChoice::Kitty},
-        {"sixel", GraphicsChoice::Sixel}, {"off", GraphicsChoice::Off}};
+    constexpr std::pair<std::string_view, GraphicsChoice> Names[] = {{"auto", GraphicsChoice::Auto},
+                                                                     {"kitty", GraphicsChoice::Kitty},
+                                                                     {"sixel", GraphicsChoice::Sixel},
+                                                                     {"off", GraphicsChoice::Off}};
     for (const auto& [known, value] : Names) {
         if (known != name) continue;
         choice = value;
@@ -46,9 +47,9 @@ inline constexpr std::uint64_t GraphicsQueryMicroseconds = 100'000;
 
 // What the terminal answered.
 struct GraphicsReplies {
-    bool Kitty = false;       // an answer to the graphics query
-    bool Attributes = false;  // the device attributes came (nothing more will)
-    bool Sixel = false;       // ... and listed attribute 4
+    bool Kitty = false;                 // an answer to the graphics query
+    bool Attributes = false;            // the device attributes came (nothing more will)
+    bool Sixel = false;                 // ... and listed attribute 4
     int CellWidth = 0, CellHeight = 0;  // CSI 16 t
     int AreaWidth = 0, AreaHeight = 0;  // CSI 14 t: the text area in pixels
 };
@@ -145,9 +146,9 @@ private:
     CursorState Cursor_{};
     bool AnyBlink_ = false;
     std::vector<std::uint8_t> Cells_;
-    render::IndexedImage Image_;          // the screen at the adapter's own size
-    std::vector<std::uint8_t> Canvas_;    // Layout_.Width x Layout_.Height colour numbers
-    std::vector<std::uint8_t> Scratch_;   // a tile's bytes before they are sent
+    render::IndexedImage Image_;         // the screen at the adapter's own size
+    std::vector<std::uint8_t> Canvas_;   // Layout_.Width x Layout_.Height colour numbers
+    std::vector<std::uint8_t> Scratch_;  // a tile's bytes before they are sent
     std::vector<std::uint8_t> Packed_;
 };
 

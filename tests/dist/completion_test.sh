@@ -32,7 +32,9 @@ offers _zoltavu "zoltavu --encoding=" "auto cp437 utf8"
 offers _zoltavu "zoltavu --encoding=u" "utf8"
 offers _zoltavu "zoltavu --encoding c" "cp437"
 offers _zoltavu "zoltavu art/" "art/PIECE.ANS art/notes.txt"
-offers _zltapp "zltapp -" "--help --version -V -h"
+offers _zltapp "zltapp -" "--graphics= --help --version -V -h"
+offers _zltapp "zltapp --graphics=" "auto kitty off sixel"
+offers _zoltavu "zoltavu --graphics s" "sixel"
 offers _zltapp "zltapp x" ""
 
 # Every option the help names is offered.

@@ -1,10 +1,11 @@
 // The terminal backend's choice of images at start: text cells where the terminal answers
 // neither the kitty query nor lists sixel, or answers nothing at all.
+#include "platform/terminal/terminal_graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/terminal/terminal_graphics.h"
 #include "tests/e2e/terminal_demo_run.h"
 
 namespace e2e {

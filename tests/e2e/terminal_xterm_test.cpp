@@ -57,7 +57,8 @@ Shot Dump(const std::string& display, const std::string& title)
     if (!pipe) return shot;
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
     pclose(pipe);
     if (bytes.size() < 100) return shot;
     auto word = [&](std::size_t i) {
@@ -110,7 +111,8 @@ int DifferentCells(const Shot& shot, const terminal::GraphicsLayout& layout, con
             for (int y = terminal::CanvasEdge(row * cellHeight, on.Height, layout.AreaY, layout.AreaHeight);
                  y < terminal::CanvasEdge((row + 1) * cellHeight, on.Height, layout.AreaY, layout.AreaHeight); ++y)
                 for (int x = terminal::CanvasEdge(column * cellWidth, on.Width, layout.AreaX, layout.AreaWidth);
-                     x < terminal::CanvasEdge((column + 1) * cellWidth, on.Width, layout.AreaX, layout.AreaWidth); ++x) {
+                     x < terminal::CanvasEdge((column + 1) * cellWidth, on.Width, layout.AreaX, layout.AreaWidth);
+                     ++x) {
                     const int sx = (x - layout.AreaX) * on.Width / layout.AreaWidth;
                     const int sy = (y - layout.AreaY) * on.Height / layout.AreaHeight;
                     const std::uint32_t shown = shot.At(x, y);
@@ -118,8 +120,8 @@ int DifferentCells(const Shot& shot, const terminal::GraphicsLayout& layout, con
                     // two either way.
                     auto near = [&](std::uint32_t want) {
                         for (int shift : {16, 8, 0})
-                            if (std::abs(static_cast<int>(shown >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) >
-                                3)
+                            if (std::abs(static_cast<int>(shown >> shift & 0xFF) -
+                                         static_cast<int>(want >> shift & 0xFF)) > 3)
                                 return false;
                         return true;
                     };
@@ -149,9 +151,26 @@ TEST(TerminalInXterm, SixelShowsTheRenderedScreenCellForCell)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("ZOLTA_", 0) != 0)
             environment.push_back(*e);
     environment.push_back("DISPLAY=" + x.Display());
-    const pid_t xterm = Spawn({"xterm", "-ti", "vt340", "-geometry", "80x26+0+0", "-bw", "0", "-b", "0", "-T", title,
-                               "-fa", "DejaVu Sans Mono", "-fs", "10", "-e", "env", "ZOLTA_BACKEND=terminal",
-                               TERMINAL_DEMO, "pattern"},
+    const pid_t xterm = Spawn({"xterm",
+                               "-ti",
+                               "vt340",
+                               "-geometry",
+                               "80x26+0+0",
+                               "-bw",
+                               "0",
+                               "-b",
+                               "0",
+                               "-T",
+                               title,
+                               "-fa",
+                               "DejaVu Sans Mono",
+                               "-fs",
+                               "10",
+                               "-e",
+                               "env",
+                               "ZOLTA_BACKEND=terminal",
+                               TERMINAL_DEMO,
+                               "pattern"},
                               environment);
     ASSERT_GT(xterm, 0);
 
@@ -174,8 +193,8 @@ TEST(TerminalInXterm, SixelShowsTheRenderedScreenCellForCell)
     ::kill(xterm, SIGTERM);
     ::waitpid(xterm, nullptr, 0);
     ASSERT_GT(shot.Width, 0) << "no dump of the xterm window";
-    EXPECT_EQ(different, 0) << "cells differ, the first at " << first << " (window " << shot.Width << "x"
-                            << shot.Height << ")";
+    EXPECT_EQ(different, 0) << "cells differ, the first at " << first << " (window " << shot.Width << "x" << shot.Height
+                            << ")";
 }
 
 }  // namespace

@@ -27,22 +27,46 @@ TEST(GraphicsReplies, ChooseTheProtocolAndTheCellSize)
         int CellWidth, CellHeight;  // 0: none known
     };
     const std::vector<Case> cases = {
-        {"kitty answers before the attributes", GraphicsChoice::Auto,
-         {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;20;10t", "\x1b[?62;22c"}, GraphicsProtocol::Kitty, 10, 20},
-        {"attribute 4 is sixel", GraphicsChoice::Auto, {"\x1b[6;16;8t", "\x1b[?63;1;2;4;6;9;15;22c"},
-         GraphicsProtocol::Sixel, 8, 16},
+        {"kitty answers before the attributes",
+         GraphicsChoice::Auto,
+         {"\x1b_Gi=31;OK\x1b\\", "\x1b[6;20;10t", "\x1b[?62;22c"},
+         GraphicsProtocol::Kitty,
+         10,
+         20},
+        {"attribute 4 is sixel",
+         GraphicsChoice::Auto,
+         {"\x1b[6;16;8t", "\x1b[?63;1;2;4;6;9;15;22c"},
+         GraphicsProtocol::Sixel,
+         8,
+         16},
         {"no 4: text", GraphicsChoice::Auto, {"\x1b[?62;1;2;6;22c"}, GraphicsProtocol::Text, 0, 0},
         {"a 4 as the class is no attribute", GraphicsChoice::Auto, {"\x1b[?4;6c"}, GraphicsProtocol::Text, 0, 0},
         {"no answer at all: text", GraphicsChoice::Auto, {}, GraphicsProtocol::Text, 0, 0},
-        {"the text area when the cell size is not told", GraphicsChoice::Auto,
-         {"\x1b[4;500;800t", "\x1b[?62;4c"}, GraphicsProtocol::Sixel, 10, 20},
-        {"off whatever the terminal says", GraphicsChoice::Off, {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"},
-         GraphicsProtocol::Text, 0, 0},
-        {"sixel forced where kitty answers", GraphicsChoice::Sixel, {"\x1b_Gi=31;OK\x1b\\"},
-         GraphicsProtocol::Sixel, 0, 0},
+        {"the text area when the cell size is not told",
+         GraphicsChoice::Auto,
+         {"\x1b[4;500;800t", "\x1b[?62;4c"},
+         GraphicsProtocol::Sixel,
+         10,
+         20},
+        {"off whatever the terminal says",
+         GraphicsChoice::Off,
+         {"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"},
+         GraphicsProtocol::Text,
+         0,
+         0},
+        {"sixel forced where kitty answers",
+         GraphicsChoice::Sixel,
+         {"\x1b_Gi=31;OK\x1b\\"},
+         GraphicsProtocol::Sixel,
+         0,
+         0},
         {"kitty forced without answers", GraphicsChoice::Kitty, {}, GraphicsProtocol::Kitty, 0, 0},
-        {"another program's image answer is not ours", GraphicsChoice::Auto, {"\x1b_Gi=7;OK\x1b\\", "\x1b[?1;2c"},
-         GraphicsProtocol::Text, 0, 0},
+        {"another program's image answer is not ours",
+         GraphicsChoice::Auto,
+         {"\x1b_Gi=7;OK\x1b\\", "\x1b[?1;2c"},
+         GraphicsProtocol::Text,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -58,8 +82,8 @@ TEST(GraphicsReplies, ChooseTheProtocolAndTheCellSize)
 
 TEST(GraphicsReplies, AreTakenOutOfTheInputWholeAndNeverTyped)
 {
-    const std::string input = std::string("a") + "\x1b_Gi=31;OK\x1b\\" + "\x1b[6;16;8t" + "\x1b[4;400;640t" +
-                              "\x1b[?62;4;22c" + "b";
+    const std::string input =
+        std::string("a") + "\x1b_Gi=31;OK\x1b\\" + "\x1b[6;16;8t" + "\x1b[4;400;640t" + "\x1b[?62;4;22c" + "b";
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "kept" : "dropped");
         terminal::KeyDecoder decoder("xterm", true);
@@ -315,9 +339,9 @@ Screen Expected(const terminal::GraphicsFrame& frame, const terminal::GraphicsLa
 std::string Drawn(terminal::GraphicsRenderer& renderer, const terminal::GraphicsFrame& frame)
 {
     std::string bytes;
-    terminal::OutputBuffer out(
-        [](void* context, const char* data, std::size_t count) { static_cast<std::string*>(context)->append(data, count); },
-        &bytes);
+    terminal::OutputBuffer out([](void* context, const char* data,
+                                  std::size_t count) { static_cast<std::string*>(context)->append(data, count); },
+                               &bytes);
     renderer.Draw(frame, out);
     out.Flush();
     return bytes;
@@ -332,7 +356,8 @@ std::string Differences(const Screen& shown, const Screen& want)
         for (int x = 0; x < want.Width; ++x)
             if (shown.At(x, y) != want.At(x, y) && count++ == 0) {
                 char text[96];
-                std::snprintf(text, sizeof text, " first at %d,%d: %06X, not %06X", x, y, shown.At(x, y), want.At(x, y));
+                std::snprintf(text, sizeof text, " first at %d,%d: %06X, not %06X", x, y, shown.At(x, y),
+                              want.At(x, y));
                 first = text;
             }
     return count ? std::to_string(count) + " pixels differ;" + first : "";
