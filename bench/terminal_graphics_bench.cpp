@@ -20,8 +20,8 @@ using terminal::GraphicsProtocol;
 std::size_t DrawnBytes(terminal::GraphicsRenderer& renderer, const terminal::GraphicsFrame& frame)
 {
     std::size_t bytes = 0;
-    terminal::OutputBuffer out([](void* context, const char*, std::size_t count) { *static_cast<std::size_t*>(context) += count; },
-                               &bytes);
+    terminal::OutputBuffer out(
+        [](void* context, const char*, std::size_t count) { *static_cast<std::size_t*>(context) += count; }, &bytes);
     renderer.Draw(frame, out);
     out.Flush();
     return bytes;
@@ -40,7 +40,8 @@ void OutputBenchmarks()
     for (int i = 0; i < 80 * 25; ++i) {
         static const std::uint8_t Codes[] = {0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, ' ', 'Z', 'o', 0xC4, 0xCD, 0xBA};
         cells[static_cast<std::size_t>(i) * 2] = Codes[(i * 7 + i / 80 * 3) % 12];
-        cells[static_cast<std::size_t>(i) * 2 + 1] = static_cast<std::uint8_t>((i / 5 + i / 80) % 16 | (i / 80 % 8) << 4);
+        cells[static_cast<std::size_t>(i) * 2 + 1] =
+            static_cast<std::uint8_t>((i / 5 + i / 80) % 16 | (i / 80 % 8) << 4);
     }
     for (GraphicsProtocol protocol : {GraphicsProtocol::Kitty, GraphicsProtocol::Sixel}) {
         const char* name = protocol == GraphicsProtocol::Kitty ? "kitty" : "sixel";
@@ -52,7 +53,8 @@ void OutputBenchmarks()
         frame.Cursor = {1, 1, 0x20, 0};
         const auto start = std::chrono::steady_clock::now();
         const std::size_t whole = DrawnBytes(renderer, frame);
-        const double wholeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double wholeMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         cells[(12 * 80 + 43) * 2] ^= 1;
         const std::size_t one = DrawnBytes(renderer, frame);
         std::printf("terminal %s: a whole screen %zu bytes (%.1f ms), one changed cell %zu bytes\n", name, whole,
