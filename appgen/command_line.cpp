@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/display/quoted_name.h"
+#include "platform/pc/pc.h"
 #include "zolta_version.h"
 
 namespace appgen {
@@ -33,6 +34,8 @@ void PrintUsage(std::FILE* out, const std::string& name)
                  "\n"
                  "  -h, --help     print this help and exit\n"
                  "  -V, --version  print the version and exit\n"
+                 "      --graphics=G  the screen as an image in a terminal: auto (the\n"
+                 "                    default: as the terminal answers), kitty, sixel, off\n"
                  "\n"
                  "The music, ZLTAPP.DAT, is read from the current directory, else from the\n"
                  "installed copy. Keys, files and settings: man zltapp\n",
@@ -52,16 +55,25 @@ void ReadCommandLine(int argc, char** argv)
 {
     if (argc <= 1) return;
     const std::string name = ProgramName(argv[0]);
-    static const option Options[] = {
-        {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {nullptr, 0, nullptr, 0}};
+    static const option Options[] = {{"help", no_argument, nullptr, 'h'},
+                                     {"version", no_argument, nullptr, 'V'},
+                                     {"graphics", required_argument, nullptr, 'g'},
+                                     {nullptr, 0, nullptr, 0}};
     opterr = 0;  // the messages below name the program as it was called
     optind = 1;
     for (;;) {
         const int previous = optind;
-        const int option = getopt_long(argc, argv, "+hV", Options, nullptr);
+        const int option = getopt_long(argc, argv, "+:hV", Options, nullptr);
         if (option == -1) break;
         switch (option) {
         case 'h': PrintUsage(stdout, name); std::exit(0);
+        case 'g':
+            if (!ChooseGraphics(optarg))
+                UsageError(name, "--graphics takes auto, kitty, sixel or off, not " + display::QuotedName(optarg));
+            break;
+        case ':':
+            UsageError(name,
+                       "option " + display::QuotedName(argv[previous < argc ? previous : argc - 1]) + " needs a value");
         case 'V':
             std::printf(
                 "%s (Zolta) %s\n"

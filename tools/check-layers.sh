@@ -21,7 +21,7 @@ formats            formats platform
 platform           platform
 platform/headless  platform/headless platform
 platform/render    platform/render platform
-platform/terminal  platform/terminal platform
+platform/terminal  platform/terminal platform/render platform
 platform/window    platform/window platform/render platform
 platform/startup   platform/startup platform/headless platform/render platform/terminal platform/window platform
 tests              *

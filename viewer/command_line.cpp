@@ -37,6 +37,7 @@ enum OptionCode : int {
     PrintOption,
     ColorOption,
     SpeedOption,
+    GraphicsOption,
 };
 
 constexpr option LongOptions[] = {
@@ -54,6 +55,7 @@ constexpr option LongOptions[] = {
     {"print", no_argument, nullptr, PrintOption},
     {"color", required_argument, nullptr, ColorOption},
     {"speed", required_argument, nullptr, SpeedOption},
+    {"graphics", required_argument, nullptr, GraphicsOption},
     {nullptr, 0, nullptr, 0},
 };
 // A leading ':' makes a missing value its own answer; help and version are the short ones.
@@ -239,6 +241,8 @@ std::string UsageText(std::string_view programName)
            "      --color=WHEN colours of that text: auto (on a terminal), always,\n"
            "                   never, or the depth 16, 256 or truecolor\n"
            "A FILE of - reads the art from standard input.\n"
+           "      --graphics=G in a terminal, the screen as an image: auto, kitty, sixel,\n"
+           "                   off\n"
            "\n"
            "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows it;\n"
            "i its SAUCE; F2 rows; F3 pausing; + - speed; Esc or q quits. In a file: arrows,\n"
@@ -287,6 +291,14 @@ CommandLine ReadCommandLine(int argc, char* argv[])
             break;
         }
         case PackOption: settings.PackRules = true; break;
+        case GraphicsOption: {
+            const std::string value = optarg;
+            if (value != "auto" && value != "kitty" && value != "sixel" && value != "off")
+                return UsageError(programName,
+                                  "--graphics takes auto, kitty, sixel or off, not " + display::QuotedName(value));
+            settings.Graphics = value;
+            break;
+        }
         case EncodingOption: {
             const std::string value = optarg;
             if (value == "auto") {

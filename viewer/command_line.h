@@ -51,6 +51,7 @@ struct ViewerSettings {
     IceMode Ice = IceMode::AsTheFileSays;
     TextEncoding Encoding = TextEncoding::Auto;
     bool PackRules = false;          // --pack: the pack's catalogue and display
+    std::string Graphics;            // --graphics, for the platform (empty: not given)
     std::string Folder = ".";        // the DIR, or the folder of the FILEs, as given
     std::vector<std::string> Files;  // the FILEs (their names in Folder); none: the whole folder
     RunMode Mode = RunMode::Browse;

@@ -36,6 +36,7 @@ int main(int argc, char* argv[])
         viewer::RemoveStandardInputFolder(settings);
         return exitCode;
     }
+    if (!commandLine.Settings.Graphics.empty()) ChooseGraphics(commandLine.Settings.Graphics.c_str());
     StartPlatform();
     if (settings.FromStandardInput) {
         StandardInputRun = settings;

@@ -75,6 +75,11 @@ TextColours TerminalTextColours();
 bool WriteCellsAsText(int descriptor, const std::uint8_t* cells, int columns, int rows, bool blinkEnabled,
                       TextColours colours, std::string& error);
 
+// Whether the terminal backend may draw the screen as an image: "auto" (the terminal is asked),
+// "kitty", "sixel" or "off"; a program's --graphics, before StartPlatform, over ZOLTA_GRAPHICS.
+// False for any other name.
+bool ChooseGraphics(const char* name);
+
 // Ends the program: exit procedures (the music is stopped), the backend shuts down, exit code.
 [[noreturn]] void EndProgram(int exitCode);
 

@@ -168,4 +168,10 @@ void DrawCell(const CellView& view, RgbImage& image, int column, int row)
                  [palette](std::uint8_t colour) { return RgbOfDac(palette[colour & 15]); });
 }
 
+void DrawCell(const CellView& view, IndexedImage& image, int column, int row)
+{
+    DrawCellInto(view, image.Pixels.data(), image.Width, column, row,
+                 [](std::uint8_t colour) { return static_cast<std::uint8_t>(colour & 15); });
+}
+
 }  // namespace render

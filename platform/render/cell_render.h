@@ -114,5 +114,6 @@ bool DrawCells(const CellView& view, IndexedImage& image);
 
 // Draws one cell (1-based) into an image DrawCells has sized for the same view.
 void DrawCell(const CellView& view, RgbImage& image, int column, int row);
+void DrawCell(const CellView& view, IndexedImage& image, int column, int row);
 
 }  // namespace render

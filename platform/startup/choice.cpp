@@ -16,6 +16,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/run_control.h"
 #include "platform/pc/signals.h"
+#include "platform/render/rom_fonts.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
@@ -32,15 +33,43 @@ bool ControllingTerminalOpens()
     return true;
 }
 
+// --graphics, when a program gave it.
+const char* GraphicsChosen = nullptr;
+
+// The ROM font of a mode, as the window draws it, for the terminal's images.
+bool LoadTerminalFont(Adapter adapter, int rows, render::CodePageFont& font, bool& cursorEmulation, std::string& error)
+{
+    const render::TextModeLayout& layout = render::LayoutOf(adapter, rows);
+    cursorEmulation = layout.CursorEmulation;
+    return render::LoadLayoutFont(layout, font, error);
+}
+
+// --graphics, else ZOLTA_GRAPHICS, else auto; an unknown ZOLTA_GRAPHICS ends the process.
+terminal::GraphicsSettings GraphicsFromSettings()
+{
+    terminal::GraphicsSettings settings;
+    settings.Choice = terminal::GraphicsChoice::Auto;
+    settings.Loader = &LoadTerminalFont;
+    const char* name = GraphicsChosen;
+    if (!name || !*name) name = std::getenv("ZOLTA_GRAPHICS");
+    if (name && *name && !terminal::GraphicsChoiceFromName(name, settings.Choice)) {
+        std::fprintf(stderr, "%s: unknown ZOLTA_GRAPHICS %s (auto, kitty, sixel or off)\n",
+                     display::ProgramNameText().c_str(), display::QuotedName(name).c_str());
+        std::exit(1);
+    }
+    return settings;
+}
+
 std::unique_ptr<Backend> ChooseBackend()
 {
     std::string why;
+    const terminal::GraphicsSettings graphics = GraphicsFromSettings();
     const char* forced = std::getenv("ZOLTA_BACKEND");
     if (forced && *forced) {
         std::string name = forced;
         std::unique_ptr<Backend> b;
         if (name == "terminal") {
-            b = terminal::CreateTerminalBackend(why);
+            b = terminal::CreateTerminalBackend(why, graphics);
         } else if (name == "window") {
             b = window::CreateWindowBackend(why);
         } else if (name == "headless") {
@@ -65,7 +94,7 @@ std::unique_ptr<Backend> ChooseBackend()
     bool display = (x && *x) || (wayland && *wayland);
     std::string reasons;
     if (terminal) {
-        if (auto b = terminal::CreateTerminalBackend(why)) return b;
+        if (auto b = terminal::CreateTerminalBackend(why, graphics)) return b;
         reasons += " (terminal: " + why;
     }
     if (display) {
@@ -120,6 +149,14 @@ void StartPlatformWithoutDisplay()
     machine::SetStartTimeOfDay(machine::HostTimeOfDayMilliseconds());
     SetRunControl(ProcessRunControl());
     machine::StopWhenMemoryRunsOut();
+}
+
+bool ChooseGraphics(const char* name)
+{
+    terminal::GraphicsChoice choice;
+    if (!name || !terminal::GraphicsChoiceFromName(name, choice)) return false;
+    GraphicsChosen = name;
+    return true;
 }
 
 void StartPlatform()

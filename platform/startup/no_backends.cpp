@@ -5,7 +5,7 @@
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
 
-std::unique_ptr<backend::Backend> terminal::CreateTerminalBackend(std::string& why)
+std::unique_ptr<backend::Backend> terminal::CreateTerminalBackend(std::string& why, const GraphicsSettings&)
 {
     why = "no terminal backend in this build";
     return nullptr;

@@ -131,7 +131,10 @@ void GiveBackRedirections()
 
 namespace terminal {
 
-TerminalBackend::TerminalBackend() : Out_(&SinkToFd, &StandardOutput) {}
+TerminalBackend::TerminalBackend(const GraphicsSettings& graphics)
+    : Out_(&SinkToFd, &StandardOutput), GraphicsSettings_(graphics)
+{
+}
 
 TerminalBackend::~TerminalBackend() { Restore(false); }
 
@@ -193,6 +196,7 @@ void TerminalBackend::Start()
 
     Enter();
     ReadSize();
+    DetectGraphics();
     Active_ = true;
     PlaceCursor(std::min(startColumn, ScreenColumns), std::min(startRow, 25));
 }
@@ -271,6 +275,8 @@ void TerminalBackend::Present()
     CursorRow_ = cursor.Row;
     CursorVisible_ = CursorVisible();
     CursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
+    FullCursor_ = cursor;
+    Adapter_ = CurrentAdapter();
     DrawLocked();
 }
 
@@ -320,6 +326,10 @@ void TerminalBackend::Enter()
 
 const char* TerminalBackend::LeaveSequence() const
 {
+    if (LeaveGraphics_ == static_cast<sig_atomic_t>(GraphicsProtocol::Kitty))
+        return "\x1b\\\x1b_Ga=d,d=A,q=2;\x1b\\\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+    if (LeaveGraphics_ == static_cast<sig_atomic_t>(GraphicsProtocol::Sixel))
+        return "\x1b\\\x1b[?80l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
     return LinuxConsole_ ? "\x1b[0m\x1b[?7h\x1b[?0c\x1b[?25h\x1b[?1049l"
                          : "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 }
@@ -519,6 +529,95 @@ void TerminalBackend::ReadSize()
     TermColumns_ = columns;
     TermRows_ = rows;
     Renderer_->SetTerminalSize(columns, rows);
+    if (Graphics_) {
+        // A new font size shows in the pixel size the terminal reports with its cells.
+        int cellWidth = Graphics_->Layout().CellWidth, cellHeight = Graphics_->Layout().CellHeight;
+        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+            cellWidth = ws.ws_xpixel / ws.ws_col;
+            cellHeight = ws.ws_ypixel / ws.ws_row;
+        }
+        Graphics_->SetGeometry(cellWidth, cellHeight, columns, rows);
+    }
+}
+
+void TerminalBackend::DetectGraphics()
+{
+    const GraphicsChoice choice = GraphicsSettings_.Choice;
+    // The Linux console shows neither, and would print the query's text.
+    if (choice == GraphicsChoice::Off || !GraphicsSettings_.Loader || (LinuxConsole_ && choice == GraphicsChoice::Auto))
+        return;
+    GraphicsReplies replies;
+    std::vector<std::string> answers;
+    Decoder_->KeepReplies(true);
+    WriteAll(1, GraphicsQuery, sizeof GraphicsQuery - 1);
+    const std::uint64_t end = NowMicroseconds() + GraphicsQueryMicroseconds;
+    // The device attributes come last: once they are in, so is every other answer.
+    while (!replies.Attributes && !InputGone_) {
+        const std::uint64_t now = NowMicroseconds();
+        if (now >= end) break;
+        ReadInput(static_cast<int>((end - now + 999) / 1000));
+        Decoder_->TakeReplies(answers);
+        for (const std::string& answer : answers) ReadGraphicsReply(answer, replies);
+        answers.clear();
+    }
+    Decoder_->KeepReplies(false);
+    const GraphicsProtocol protocol = ProtocolFor(choice, replies);
+    if (protocol == GraphicsProtocol::Text) return;
+    int cellWidth = 0, cellHeight = 0;
+    if (!CellPixelsOf(replies, TermColumns_, TermRows_, cellWidth, cellHeight)) {
+        winsize ws{};
+        if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 &&
+            ws.ws_row > 0) {
+            cellWidth = ws.ws_xpixel / ws.ws_col;
+            cellHeight = ws.ws_ypixel / ws.ws_row;
+        } else if (choice == GraphicsChoice::Auto) {
+            return;  // no size to draw at
+        } else {
+            cellWidth = 8;  // forced on a terminal that tells nothing: the VGA's own cells
+            cellHeight = 16;
+        }
+    }
+    Graphics_ = std::make_unique<GraphicsRenderer>(protocol);
+    Graphics_->SetGeometry(cellWidth, cellHeight, TermColumns_, TermRows_);
+    LeaveGraphics_ = static_cast<sig_atomic_t>(protocol);
+    // Sixel images then start at the screen's top-left corner and never scroll it.
+    if (protocol == GraphicsProtocol::Sixel) WriteAll(1, "\x1b[?80h", 6);
+}
+
+const render::CodePageFont* TerminalBackend::GraphicsFont(bool& cursorEmulation)
+{
+    const int rows = Rows_ == 50 ? 50 : 25;
+    for (const auto& loaded : Fonts_) {
+        if (loaded->ForAdapter == Adapter_ && loaded->Rows == rows) {
+            cursorEmulation = loaded->CursorEmulation;
+            return loaded->Loaded ? &loaded->Font : nullptr;
+        }
+    }
+    auto loaded = std::make_unique<LoadedFont>();
+    loaded->ForAdapter = Adapter_;
+    loaded->Rows = rows;
+    std::string error;
+    loaded->Loaded = GraphicsSettings_.Loader(Adapter_, rows, loaded->Font, loaded->CursorEmulation, error);
+    cursorEmulation = loaded->CursorEmulation;
+    Fonts_.push_back(std::move(loaded));
+    if (!Fonts_.back()->Loaded) {
+        DropGraphics(error);
+        return nullptr;
+    }
+    return &Fonts_.back()->Font;
+}
+
+void TerminalBackend::DropGraphics(const std::string& why)
+{
+    // Standard error is held while the program runs: the reason shows at the end.
+    std::string line = "zolta: text cells instead of images: " + why + "\n";
+    WriteAll(2, line.data(), line.size());
+    if (Graphics_ && Graphics_->Protocol() == GraphicsProtocol::Kitty) Out_.Put("\x1b_Ga=d,d=A,q=2;\x1b\\");
+    if (Graphics_ && Graphics_->Protocol() == GraphicsProtocol::Sixel) Out_.Put("\x1b[?80l");
+    Out_.Put("\x1b[0m\x1b[2J");
+    Graphics_.reset();
+    LeaveGraphics_ = 0;
+    Renderer_->Invalidate();
 }
 
 void TerminalBackend::Service()
@@ -533,10 +632,12 @@ void TerminalBackend::Service()
         ResizePending = 0;
         ReadSize();
         Renderer_->Invalidate();
+        if (Graphics_) Graphics_->Invalidate();
     }
     if (repaint) {
         RepaintPending = 0;
         Renderer_->Invalidate();
+        if (Graphics_) Graphics_->Invalidate();
     }
     DrawLocked();
 }
@@ -547,6 +648,7 @@ void TerminalBackend::DrawLocked()
     if (RepaintPending) {
         RepaintPending = 0;
         Renderer_->Invalidate();
+        if (Graphics_) Graphics_->Invalidate();
     }
     // A terminal too small for the mode is asked to grow once per size it needs; the
     // size it had is put back at the end.
@@ -560,6 +662,28 @@ void TerminalBackend::DrawLocked()
         PutSizeRequest(Out_, std::max(TermRows_, Rows_), std::max(TermColumns_, ScreenColumns));
     }
     std::uint64_t now = NowMicroseconds();
+    bool cursorEmulation = false;
+    if (Graphics_) {
+        if (const render::CodePageFont* font = GraphicsFont(cursorEmulation)) {
+            GraphicsFrame frame;
+            frame.Cells = LastFrame_.data();
+            frame.Rows = Rows_;
+            frame.Font = font;
+            frame.Monochrome = Monochrome_;
+            frame.BlinkEnabled = BlinkEnabled_;
+            frame.CursorEmulation = cursorEmulation;
+            frame.Cursor = FullCursor_;
+            int first = 0, last = 0;
+            frame.CursorVisible =
+                CursorVisible_ && display::CursorScanLines(FullCursor_.StartLine, FullCursor_.EndLine, font->Height,
+                                                           cursorEmulation, first, last);
+            frame.Now = now;
+            Graphics_->Draw(frame, Out_);
+            Out_.Flush();
+            NextBlink_ = Graphics_->NextChange(now);
+            return;
+        }
+    }
     Frame frame;
     frame.Cells = LastFrame_.data();
     frame.Rows = Rows_;
@@ -637,7 +761,7 @@ void AtExit()
 
 }  // namespace
 
-std::unique_ptr<Backend> terminal::CreateTerminalBackend(std::string& why)
+std::unique_ptr<Backend> terminal::CreateTerminalBackend(std::string& why, const GraphicsSettings& graphics)
 {
     const char* term = std::getenv("TERM");
     if (term && std::strcmp(term, "dumb") == 0) {
@@ -645,5 +769,5 @@ std::unique_ptr<Backend> terminal::CreateTerminalBackend(std::string& why)
         return nullptr;
     }
     if ((!::isatty(0) || !::isatty(1)) && !TakeControllingTerminal(why)) return nullptr;
-    return std::make_unique<TerminalBackend>();
+    return std::make_unique<TerminalBackend>(graphics);
 }

@@ -16,18 +16,31 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/render/cell_render.h"
+#include "platform/terminal/terminal_graphics.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_output.h"
 
 namespace terminal {
 
+// Reads the ROM font of an adapter's mode (rows 25 or 50) fitted to its cells, and whether its
+// BIOS moves the 8-line cursor shapes to the cell; false with the reason.
+using FontLoader = bool (*)(Adapter adapter, int rows, render::CodePageFont& font, bool& cursorEmulation,
+                            std::string& error);
+
+// Whether the screen may be drawn as an image, and the fonts it is drawn with.
+struct GraphicsSettings {
+    GraphicsChoice Choice = GraphicsChoice::Off;
+    FontLoader Loader = nullptr;  // none: text cells
+};
+
 // nullptr, with the reason in why, when standard input and output are not both a terminal that
 // can place the cursor.
-std::unique_ptr<backend::Backend> CreateTerminalBackend(std::string& why);
+std::unique_ptr<backend::Backend> CreateTerminalBackend(std::string& why, const GraphicsSettings& graphics = {});
 
 class TerminalBackend final : public backend::Backend {
 public:
-    TerminalBackend();
+    explicit TerminalBackend(const GraphicsSettings& graphics = {});
     ~TerminalBackend() override;
 
     const char* Name() const override { return "terminal"; }
@@ -82,9 +95,28 @@ private:
     // Resizes and repaints that the signal handlers asked for, and the blink.
     void Service();
     void DrawLocked();
+    // Asks the terminal whether it shows images and how large its cells are (in raw mode, on
+    // the alternate screen), and sets up the pixel drawing when it does.
+    void DetectGraphics();
+    // The font of the current mode for the pixel drawing; nullptr when it cannot be read.
+    const render::CodePageFont* GraphicsFont(bool& cursorEmulation);
+    // Back to text cells for the rest of the run (the font could not be read).
+    void DropGraphics(const std::string& why);
 
     OutputBuffer Out_;
     std::unique_ptr<ScreenRenderer> Renderer_;
+    GraphicsSettings GraphicsSettings_;
+    std::unique_ptr<GraphicsRenderer> Graphics_;
+    // What the leave sequence sends: the kitty images deleted, sixel's display mode put back.
+    volatile sig_atomic_t LeaveGraphics_ = 0;  // a GraphicsProtocol
+    struct LoadedFont {
+        Adapter ForAdapter;
+        int Rows;
+        bool Loaded;
+        bool CursorEmulation;
+        render::CodePageFont Font;
+    };
+    std::vector<std::unique_ptr<LoadedFont>> Fonts_;
     std::unique_ptr<KeyDecoder> Decoder_;
     std::vector<std::uint8_t> Keys_;
     std::mutex OutputLock_;
@@ -114,6 +146,8 @@ private:
     TextPalette Palette_ = DefaultTextPalette();  // the machine's colours at the last Present
     int CursorColumn_ = 1, CursorRow_ = 1;
     bool CursorVisible_ = true, CursorUnderline_ = true;
+    CursorState FullCursor_{};
+    Adapter Adapter_ = Adapter::Vga;
     std::uint64_t NextBlink_ = ~std::uint64_t{0};
 
     int StartColumn_ = 1, StartRow_ = 1;

@@ -194,6 +194,7 @@ Token ScanControlSequence(const std::uint8_t* b, std::size_t n, bool force)
         } else if (IsFinal(c)) {
             endNumber();
             bool drop = !plain || intermediate || count > 16 || tooBig;
+            if (c == 't') drop = true;  // a window report (CSI 14 t, CSI 16 t): no key ends in t
             if (c == 'u' && !firstPresent) drop = true;
             if (c == '~' && (!firstPresent || (first == 27 && !thirdPresent))) drop = true;
             return {i + 1, drop ? Take::Drop : Take::Key};
@@ -238,6 +239,15 @@ Token ScanString(const std::uint8_t* b, std::size_t n, bool force)
         if (c < 0x20 && !IsStringControl(c)) return {2};
     }
     return {force ? std::size_t{2} : 0};
+}
+
+// An answer to the graphics queries: ESC _ G ..., CSI ? ... c, CSI ... t.
+bool IsGraphicsReply(const std::uint8_t* b, std::size_t n)
+{
+    if (n < 3 || b[0] != 0x1b) return false;
+    if (b[1] == '_') return b[2] == 'G';
+    if (b[1] != '[') return false;
+    return (b[2] == '?' && b[n - 1] == 'c') || b[n - 1] == 't';
 }
 
 // The complete key (or sequence that is none) at the start of b. With force, an incomplete one
@@ -399,6 +409,8 @@ void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
         at += token.Length;
         // What remains arrived no earlier than this token; it gets its own wait.
         if (at < n && now > PendingSince_ + EscWait_) PendingSince_ = now;
+        if (KeepReplies_ && token.What == Take::Drop && IsGraphicsReply(bytes, token.Length))
+            Replies_.emplace_back(reinterpret_cast<const char*>(bytes), token.Length);
         switch (token.What) {
         case Take::Key: DecodeToken(bytes, token.Length, keys); break;
         case Take::Drop: break;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/keys.h"
@@ -66,6 +67,16 @@ public:
     void ExpectPositionReport() { ExpectReport_ = true; }
     bool TakePositionReport(int& row, int& column);
 
+    // While on, the terminal's answers to the graphics queries (APC strings, CSI ? ... c, CSI
+    // ... t) are kept whole for TakeReplies; otherwise they are dropped, as every answer is.
+    void KeepReplies(bool on) { KeepReplies_ = on; }
+    // Moves the answers kept so far into replies.
+    void TakeReplies(std::vector<std::string>& replies)
+    {
+        for (std::string& reply : Replies_) replies.push_back(std::move(reply));
+        Replies_.clear();
+    }
+
     // On the Linux console the arrows carry no modifiers: this reads the Shift/Ctrl/Alt state
     // instead (TIOCLINUX), asked when a cursor key is decoded.
     using ModifierReader = KeyModifiers (*)(void* context);
@@ -97,6 +108,8 @@ private:
     Skip Skip_ = Skip::None;
     std::uint64_t SkipLast_ = 0;
     bool ExpectReport_ = false;
+    bool KeepReplies_ = false;
+    std::vector<std::string> Replies_;
     bool HaveReport_ = false;
     int ReportRow_ = 0, ReportColumn_ = 0;
     ModifierReader ModifierReader_ = nullptr;

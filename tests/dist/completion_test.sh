@@ -36,7 +36,9 @@ offers _zoltavu "zoltavu --color=t" "truecolor"
 offers _zoltavu "zoltavu --speed=1" "115200 1200 14400 19200"
 offers _zoltavu "zoltavu --speed 2" "2400 28800"
 offers _zoltavu "zoltavu art/" "art/PIECE.ANS art/notes.txt"
-offers _zltapp "zltapp -" "--help --version -V -h"
+offers _zltapp "zltapp -" "--graphics= --help --version -V -h"
+offers _zltapp "zltapp --graphics=" "auto kitty off sixel"
+offers _zoltavu "zoltavu --graphics s" "sixel"
 offers _zltapp "zltapp x" ""
 
 # Every option the help names is offered.

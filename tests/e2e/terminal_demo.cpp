@@ -40,6 +40,15 @@ void PutText(int column, int row, const char* text, TextAttribute attribute = 7)
     WaitForQuit();
 }
 
+// Every cell of the screen a code and a colour of its own (no blink), as art fills a screen.
+[[noreturn]] void Pattern()
+{
+    for (int i = 0; i < ScreenColumns * ScreenRows(); ++i)
+        Put(i % ScreenColumns + 1, i / ScreenColumns + 1, static_cast<std::uint8_t>(i * 7 % 256),
+            static_cast<TextAttribute>(i * 13 % 128));
+    WaitForQuit();
+}
+
 // Attribute a at column a % 16 + 1, row a / 16 + 1, as an 'X'.
 [[noreturn]] void Colours()
 {
@@ -171,6 +180,7 @@ int main(int argc, char** argv)
     const char* arg = argc > 2 ? argv[2] : "";
     if (mode == "glyphs") Glyphs();
     if (mode == "colours") Colours();
+    if (mode == "pattern") Pattern();
     if (mode == "keys") Keys(false);
     if (mode == "keys-busy") Keys(true);
     if (mode == "cursor") CursorShapes();

@@ -43,13 +43,17 @@ protected:
     }
     void TearDown() override { Scratch.reset(); }
 
+    // A terminal with room for the whole usage below the prompt and an error line.
+    static constexpr int UsageRows = 30;
+
     // The program started from the folder "home", after a shell prompt.
-    e2e::PtyTerminal& Start(std::vector<std::string> arguments)
+    e2e::PtyTerminal& Start(std::vector<std::string> arguments, int rows = 25)
     {
         e2e::PtyOptions options;
         options.Program = ZOLTAVU_BINARY;
         options.Arguments = std::move(arguments);
         options.WorkingDirectory = (Scratch->Path() / "home").string();
+        options.Rows = rows;
         options.Preamble = "\x1b[2J\x1b[H" + std::string(Prompt);
         options.Rows = 50;  // the whole usage on the screen
         Terminal.emplace(options);
@@ -90,7 +94,7 @@ protected:
 
 TEST_F(Arguments, HelpAndVersionPrintOnTheTerminalAndEndWith0)
 {
-    Start({"--help"});
+    Start({"--help"}, UsageRows);
     ExpectPrintedAndEnded(0);
     EXPECT_NE(Terminal->ScreenText().find("Usage: zoltavu [OPTIONS] [DIR | FILE...]"), std::string::npos)
         << Terminal->ScreenText();
@@ -103,7 +107,7 @@ TEST_F(Arguments, HelpAndVersionPrintOnTheTerminalAndEndWith0)
 
 TEST_F(Arguments, ABadOptionGivesOneLineAndTheUsageWith64)
 {
-    Start({"--colour", "../art"});
+    Start({"--colour", "../art"}, UsageRows);
     ExpectPrintedAndEnded(64);
     EXPECT_EQ(Terminal->RowText(1), std::string(Prompt) + "zoltavu: unknown option '--colour'");
     EXPECT_EQ(Terminal->RowText(2), "Usage: zoltavu [OPTIONS] [DIR | FILE...]");
