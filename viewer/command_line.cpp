@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/display/quoted_name.h"
+#include "viewer/key_help.h"
 #include "zolta_version.h"
 
 namespace viewer {
@@ -122,11 +123,11 @@ std::string UsageText(std::string_view programName)
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
            "\n"
-           "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows the\n"
-           "file (at a pause Esc or q ends it); i its SAUCE record; F2 rows; F3 pausing;\n"
-           "Esc or q quits. One FILE is shown at once and a key at its end quits.\n"
-           "Keys without arguments: Up, Down, PgUp, PgDn move; Enter shows the file;\n"
-           "F2 rows; F3 pausing; Esc quits.\n";
+           "Keys with arguments:\n" +
+           KeyHelpText(ListKeys(), 79, "  ") + "In the display of a file:\n" + KeyHelpText(DisplayKeys(), 79, "  ") +
+           "One FILE is shown at once and a key at its end quits.\n"
+           "Keys without arguments:\n" +
+           KeyHelpText(PackKeys(), 79, "  ");
 }
 
 CommandLine ReadCommandLine(int argc, char* argv[])

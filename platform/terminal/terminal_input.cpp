@@ -468,10 +468,10 @@ void KeyDecoder::DecodeSgrMouse(const std::uint8_t* bytes, std::size_t count)
 void KeyDecoder::AddMouseEvent(long code, long column, long row, bool press)
 {
     // Motion (32) is not asked for; bits 2-4 are Shift, Alt and Ctrl, which no command uses.
-    if (code < 0 || column < 1 || row < 1 || (code & 32)) return;
+    if (code < 0 || column < 1 || row < 1 || column > 65535 || row > 65535 || (code & 32)) return;
     MouseEvent event;
-    event.Column = static_cast<std::uint16_t>(std::min(column, 65535L));
-    event.Row = static_cast<std::uint16_t>(std::min(row, 65535L));
+    event.Column = static_cast<std::uint16_t>(column);
+    event.Row = static_cast<std::uint16_t>(row);
     if (code & 64) {
         if (!press || (code & 3) > 1) return;  // the wheel's tilt (66, 67) has no use here
         event.Action = (code & 3) == 0 ? MouseAction::WheelUp : MouseAction::WheelDown;

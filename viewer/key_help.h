@@ -1,0 +1,28 @@
+// The keys of each screen of the viewer, in one table per screen: the help box on the logo
+// screen and the usage of --help are both drawn from them, so the two never disagree.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace viewer {
+
+// One line of help: the keys (or mouse action), and what they do, written to follow them.
+struct KeyHelp {
+    std::string_view Keys;
+    std::string_view Does;
+};
+
+// The list with arguments (and with --pack).
+std::span<const KeyHelp> ListKeys();
+// The display of one file with arguments.
+std::span<const KeyHelp> DisplayKeys();
+// The info pack's own viewer (no arguments): its list and its display.
+std::span<const KeyHelp> PackKeys();
+
+// The table as running text for the usage: "KEYS DOES; KEYS DOES." in lines of at most width
+// characters, each after indent.
+std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view indent);
+
+}  // namespace viewer
