@@ -1,9 +1,11 @@
 #include "viewer/archive_viewer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ansi/art/art_display.h"
 #include "ansi/cursor.h"
@@ -13,6 +15,7 @@
 #include "platform/pc/pc.h"
 #include "viewer/archive_catalog.h"
 #include "viewer/catalog.h"
+#include "viewer/key_help.h"
 #include "viewer/list_window.h"
 #include "viewer/sauce_box.h"
 #include "viewer/screen.h"
@@ -47,7 +50,25 @@ struct Key {
 constexpr Key ExtendedKey(std::uint8_t scanCode) { return {true, scanCode}; }
 constexpr Key CharacterKey(std::uint8_t character) { return {false, character}; }
 
-enum class Command : std::uint8_t { None, Up, Down, PageUp, PageDown, First, Last, Show, Info, Rows, Pausing, Quit };
+enum class Command : std::uint8_t {
+    None,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    First,
+    Last,
+    Show,
+    Info,
+    Rows,
+    Pausing,
+    Search,
+    NextHit,
+    PreviousHit,
+    Help,
+    Quit,
+    Moved,  // the mouse has moved the selection already
+};
 
 struct KeyBinding {
     Key Pressed;
@@ -62,7 +83,17 @@ constexpr KeyBinding Bindings[] = {
     {CharacterKey(KeyChar::Enter), Command::Show},  {CharacterKey('i'), Command::Info},
     {ExtendedKey(Scan::F2), Command::Rows},         {ExtendedKey(Scan::F3), Command::Pausing},
     {CharacterKey(KeyChar::Escape), Command::Quit}, {CharacterKey('q'), Command::Quit},
+    {CharacterKey('/'), Command::Search},           {CharacterKey('n'), Command::NextHit},
+    {CharacterKey('N'), Command::PreviousHit},      {CharacterKey('?'), Command::Help},
+    {ExtendedKey(Scan::F1), Command::Help},
 };
+
+// The wheel moves the selection by this many rows a notch; two presses on one entry this close
+// together are a double click.
+constexpr int WheelRows = 3;
+constexpr std::uint64_t DoubleClickMicroseconds = 500'000;
+// The longest text the search prompt takes: the status row holds it with its "/" and a caret.
+constexpr std::size_t LongestSearch = 60;
 
 // Where LogoScreen's status line holds the two values the keys change.
 constexpr int RowsValueColumn = 17;
@@ -75,12 +106,42 @@ std::uint8_t SavedCursorColumn = 1;
 std::uint8_t SavedCursorRow = 1;
 std::uint8_t Rows = 25;
 bool Pausing = true;
+// The last press on an entry, for a double click.
+const CatalogEntry* LastPressed = nullptr;
+std::uint64_t LastPressTime = 0;
+// The last text searched for, for n and N; the status row as it was under a note.
+std::string SearchText;
+bool StatusNoteShown = false;
+std::array<std::uint8_t, ScreenColumns * 2> StatusRowUnderNote{};
 
 Key ReadWholeKey()
 {
     while (!KeyPressed()) Delay(1);
     const KeyStroke stroke = ReadKeyStroke(KeyPrefixes::ZeroOr224);
     return {stroke.Extended, stroke.Extended ? stroke.Scan : stroke.Code};
+}
+
+// A key, or a report of the mouse, whichever comes first.
+struct ListInput {
+    bool FromMouse = false;
+    Key Pressed;
+    MouseEvent Mouse;
+};
+
+ListInput ReadListInput()
+{
+    ListInput input;
+    for (;;) {
+        if (ReadMouseEvent(input.Mouse)) {
+            input.FromMouse = true;
+            return input;
+        }
+        if (KeyPressed()) {
+            input.Pressed = ReadWholeKey();
+            return input;
+        }
+        Delay(1);
+    }
 }
 
 Command CommandOf(Key key)
@@ -104,6 +165,30 @@ void PresentScreen(const ScreenImage& image)
 {
     WaitRetrace();
     std::memcpy(VisibleCells(), image.Bytes.data(), image.Size);
+}
+
+// The status row with a text of its own (a prompt, a note) in place of the settings; the row as
+// it was comes back with PutBackStatusRow.
+void PutStatusText(std::string_view text)
+{
+    if (!StatusNoteShown) {
+        std::memcpy(StatusRowUnderNote.data(), ListScreen.Bytes.data() + CellOffset(1, StatusRow),
+                    StatusRowUnderNote.size());
+        StatusNoteShown = true;
+    }
+    for (int column = 1; column <= ScreenColumns; ++column) {
+        const std::size_t at = static_cast<std::size_t>(column - 1);
+        ListScreen.Bytes[CellOffset(column, StatusRow)] = at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+        ListScreen.Bytes[CellOffset(column, StatusRow) + 1] = 15;
+    }
+}
+
+void PutBackStatusRow()
+{
+    if (!StatusNoteShown) return;
+    std::memcpy(ListScreen.Bytes.data() + CellOffset(1, StatusRow), StatusRowUnderNote.data(),
+                StatusRowUnderNote.size());
+    StatusNoteShown = false;
 }
 
 void MoveToFirst()
@@ -159,8 +244,121 @@ void TogglePausing()
     PresentListScreen();
 }
 
+std::uint8_t UpperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+
+// Whether text holds upperText, letters in either case.
+bool HoldsText(std::string_view text, std::string_view upperText)
+{
+    if (upperText.size() > text.size()) return false;
+    for (std::size_t at = 0; at + upperText.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < upperText.size() && UpperAscii(static_cast<std::uint8_t>(text[at + i])) ==
+                                           static_cast<std::uint8_t>(upperText[i]))
+            ++i;
+        if (i == upperText.size()) return true;
+    }
+    return false;
+}
+
+// The next entry after the selected one (before it, backwards) whose name or either description
+// holds the text, round the end of the list; the selected entry itself last. nullptr for none.
+CatalogEntry* FindEntry(std::string_view text, bool forward)
+{
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+    CatalogEntry* entry = SelectedEntry;
+    for (std::size_t step = 0; step < EntryCount; ++step) {
+        entry = forward ? entry->Next : entry->Prev;
+        if (entry == TailSentinel) entry = HeadSentinel->Next;
+        if (entry == HeadSentinel) entry = TailSentinel->Prev;
+        if (!Settings.PackRules) DescribeEntries(entry, entry);
+        if (HoldsText(entry->Name.View(), upper) || HoldsText(entry->Description1.View(), upper) ||
+            HoldsText(entry->Description2.View(), upper))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Goes to the next (or previous) entry holding the last text searched for, or says why not.
+void SearchAgain(bool forward)
+{
+    if (SearchText.empty()) {
+        PutStatusText(" Nothing searched for yet: / searches the names and descriptions");
+    } else if (CatalogEntry* found = FindEntry(SearchText, forward)) {
+        SelectEntry(found);
+    } else {
+        PutStatusText(" /" + SearchText + ": not found");
+    }
+    DrawWindow();
+    PresentListScreen();
+}
+
+// The search prompt on the status row: typed text, Backspace, Enter searches (an empty text
+// searches for the last one again), Esc cancels. The mouse does nothing meanwhile.
+void Search()
+{
+    std::string text;
+    for (;;) {
+        PutStatusText("/" + text + "_");
+        PresentListScreen();
+        const ListInput input = ReadListInput();
+        if (input.FromMouse || input.Pressed.Extended) continue;
+        const std::uint8_t code = input.Pressed.Code;
+        if (code == KeyChar::Escape) {
+            PutBackStatusRow();
+            PresentListScreen();
+            return;
+        }
+        if (code == KeyChar::Enter) break;
+        if (code == KeyChar::Backspace || code == KeyChar::CtrlBackspace) {
+            if (!text.empty()) text.pop_back();
+        } else if (code >= 32 && text.size() < LongestSearch) {
+            text += static_cast<char>(code);
+        }
+    }
+    PutBackStatusRow();
+    if (!text.empty()) SearchText = text;
+    SearchAgain(true);
+}
+
+void ShowKeys()
+{
+    PresentScreen(KeyHelpBox(ListScreen, ListKeys(), "Keys on the list"));
+    for (;;) {
+        const ListInput input = ReadListInput();
+        if (!input.FromMouse || input.Mouse.Action == MouseAction::Press) break;
+    }
+    PresentListScreen();
+}
+
+// What a report of the mouse does on the list: the wheel moves the selection, a press on an
+// entry selects it, a second press on it soon after shows it.
+Command CommandOfMouse(const MouseEvent& event)
+{
+    switch (event.Action) {
+    case MouseAction::WheelUp:
+        for (int i = 0; i < WheelRows; ++i) MoveUp();
+        return Command::Moved;
+    case MouseAction::WheelDown:
+        for (int i = 0; i < WheelRows; ++i) MoveDown();
+        return Command::Moved;
+    case MouseAction::Release: return Command::None;
+    case MouseAction::Press: break;
+    }
+    if (event.Button != MouseButton::Left) return Command::None;
+    CatalogEntry* entry = EntryAtCell(event.Column, event.Row);
+    if (entry == nullptr) return Command::None;
+    const std::uint64_t now = ClockMicroseconds();
+    const bool twice = entry == LastPressed && now - LastPressTime <= DoubleClickMicroseconds;
+    SelectedEntry = entry;
+    LastPressed = twice ? nullptr : entry;
+    LastPressTime = now;
+    return twice ? Command::Show : Command::Moved;
+}
+
 [[noreturn]] void Shutdown()
 {
+    EnableMouse(false);
     TransitionTo(SavedScreen);
     ShowCursor();
     PlaceCursor(SavedCursorColumn, SavedCursorRow);
@@ -207,6 +405,9 @@ void ChooseReadingRules(ArtOptions& options, std::string_view dosName, const Sau
 void RunArchiveViewer(const ViewerSettings& settings)
 {
     Settings = settings;
+    LastPressed = nullptr;
+    SearchText.clear();
+    StatusNoteShown = false;
     HideCursor();
     Pausing = settings.Pausing;
     Rows = settings.Rows;
@@ -221,6 +422,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
         BuildArchiveCatalog(settings.Files, settings.ProgramName);
     if (EntryCount == 0) EndWithNothingToShow();
     Randomize();
+    EnableMouse(true);
 
     // One file given: its display, then the user's screen again.
     if (settings.Files.size() == 1) {
@@ -235,7 +437,13 @@ void RunArchiveViewer(const ViewerSettings& settings)
     TransitionTo(ListScreen);
 
     for (;;) {
-        switch (CommandOf(ReadWholeKey())) {
+        const ListInput input = ReadListInput();
+        // A note on the status row stays until the next key or click.
+        if (StatusNoteShown && !(input.FromMouse && input.Mouse.Action == MouseAction::Release)) {
+            PutBackStatusRow();
+            PresentListScreen();
+        }
+        switch (input.FromMouse ? CommandOfMouse(input.Mouse) : CommandOf(input.Pressed)) {
         case Command::Up: MoveUp(); break;
         case Command::Down: MoveDown(); break;
         case Command::PageUp: PageUp(); break;
@@ -243,9 +451,15 @@ void RunArchiveViewer(const ViewerSettings& settings)
         case Command::First: MoveToFirst(); break;
         case Command::Last: MoveToLast(); break;
         case Command::Show:
+            DrawWindow();
             ShowEntry(*SelectedEntry);
             TransitionTo(ListScreen);
             continue;
+        case Command::Search: Search(); continue;
+        case Command::NextHit: SearchAgain(true); continue;
+        case Command::PreviousHit: SearchAgain(false); continue;
+        case Command::Help: ShowKeys(); continue;
+        case Command::Moved: break;
         case Command::Info: ShowSauceBox(); continue;
         case Command::Rows: ToggleRows(); continue;
         case Command::Pausing: TogglePausing(); continue;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/types.h"
+
 namespace viewer {
 
 // One line of help: the keys (or mouse action), and what they do, written to follow them.
@@ -24,5 +26,9 @@ std::span<const KeyHelp> PackKeys();
 // The table as running text for the usage: "KEYS DOES; KEYS DOES." in lines of at most width
 // characters, each after indent.
 std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view indent);
+
+// The table in a box over the middle of a screen image, with a title in its top line and "any
+// key goes back" under the keys (the ? and F1 screen of each screen that has keys).
+ScreenImage KeyHelpBox(const ScreenImage& under, std::span<const KeyHelp> keys, std::string_view title);
 
 }  // namespace viewer

@@ -80,9 +80,10 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         if (deadline < Clock) deadline = Clock;
-        // A user types the next key when the program waits for one; a mouse report waits until
-        // the program has taken the last one, unless it blocks on a key and takes none.
-        if (machine::KeyQueueLength() == 0 && NextIsUntimed() && (machine::MouseQueueLength() == 0 || wakeOnKey)) {
+        // A user types the next key when the program waits for one; a mouse report waits as
+        // well until the program has taken the last one.
+        if (machine::KeyQueueLength() == 0 && NextIsUntimed() &&
+            (machine::MouseQueueLength() == 0 || !Options.Keys[Next].Mouse)) {
             TypeKeystroke();
             if (wakeOnKey) return;
         }
