@@ -252,8 +252,8 @@ bool HoldsText(std::string_view text, std::string_view upperText)
     if (upperText.size() > text.size()) return false;
     for (std::size_t at = 0; at + upperText.size() <= text.size(); ++at) {
         std::size_t i = 0;
-        while (i < upperText.size() && UpperAscii(static_cast<std::uint8_t>(text[at + i])) ==
-                                           static_cast<std::uint8_t>(upperText[i]))
+        while (i < upperText.size() &&
+               UpperAscii(static_cast<std::uint8_t>(text[at + i])) == static_cast<std::uint8_t>(upperText[i]))
             ++i;
         if (i == upperText.size()) return true;
     }

@@ -255,8 +255,8 @@ struct NamedMouseAction {
 };
 
 const NamedMouseAction NamedMouseActions[] = {
-    {"Click", MouseAction::Press, MouseButton::Left},     {"Press", MouseAction::Press, MouseButton::Left},
-    {"Release", MouseAction::Release, MouseButton::Left}, {"WheelUp", MouseAction::WheelUp, MouseButton::None},
+    {"Click", MouseAction::Press, MouseButton::Left},         {"Press", MouseAction::Press, MouseButton::Left},
+    {"Release", MouseAction::Release, MouseButton::Left},     {"WheelUp", MouseAction::WheelUp, MouseButton::None},
     {"WheelDown", MouseAction::WheelDown, MouseButton::None},
 };
 
@@ -364,8 +364,7 @@ std::vector<ScriptedKey> ParseKeyScript(const std::string& script)
             bool found = false;
             for (const NamedMouseAction& m : NamedMouseActions) {
                 const std::string_view word = m.Name;
-                if (name.compare(0, word.size(), word) != 0 ||
-                    (name.size() > word.size() && name[word.size()] != ' '))
+                if (name.compare(0, word.size(), word) != 0 || (name.size() > word.size() && name[word.size()] != ' '))
                     continue;
                 ScriptedKey report{0, at};
                 report.Mouse = true;

@@ -438,9 +438,7 @@ void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
         switch (token.What) {
         case Take::Key: DecodeToken(bytes, token.Length, keys); break;
         case Take::Mouse: DecodeSgrMouse(bytes, token.Length); break;
-        case Take::LegacyMouse:
-            AddMouseEvent(bytes[3] - 32, bytes[4] - 32, bytes[5] - 32, (bytes[3] & 3) != 3);
-            break;
+        case Take::LegacyMouse: AddMouseEvent(bytes[3] - 32, bytes[4] - 32, bytes[5] - 32, (bytes[3] & 3) != 3); break;
         case Take::Drop: break;
         case Take::DropSequence: Skip_ = Skip::ControlSequence; break;
         case Take::DropString: Skip_ = Skip::String; break;

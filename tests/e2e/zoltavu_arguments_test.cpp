@@ -218,7 +218,9 @@ TEST_F(Arguments, TheWheelMovesTheListAndEveryEndingTurnsTheMouseOff)
         const std::uint32_t selected = Terminal->CellAt(2, 10).Background;
         Terminal->Type("\x1b[<65;1;1M");
         ASSERT_TRUE(Terminal->WaitFor(
-            [&] { return Terminal->CellAt(2, 13).Background == selected && Terminal->CellAt(2, 10).Background != selected; },
+            [&] {
+                return Terminal->CellAt(2, 13).Background == selected && Terminal->CellAt(2, 10).Background != selected;
+            },
             10s))
             << Terminal->ScreenText();
         // The fourth entry (the logo writes every I as i).

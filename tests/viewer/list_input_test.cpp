@@ -188,7 +188,8 @@ TEST(ListHelp, QuestionMarkAndF1ShowTheListsKeysAndAnyKeyGoesBack)
         EXPECT_NE(shown.find("any key goes back"), std::string::npos);
         // x went back to the list (it did nothing else), and Down moved on it.
         std::string logoRow;
-        for (int column = 1; column <= 80; ++column) logoRow += static_cast<char>(LogoScreen.Bytes[CellOffset(column, 6)]);
+        for (int column = 1; column <= 80; ++column)
+            logoRow += static_cast<char>(LogoScreen.Bytes[CellOffset(column, 6)]);
         EXPECT_EQ(run.Text(keys + 1, 6, 1, 80), logoRow);
         EXPECT_EQ(SelectedAfter(run, keys + 1), "F01.ANS");
         EXPECT_EQ(SelectedAfter(run, keys + 3), "F02.ANS");
