@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ansi/art/art_display.h"
 #include "ansi/cursor.h"
@@ -323,7 +324,9 @@ void Search()
 
 void ShowKeys()
 {
-    PresentScreen(KeyHelpBox(ListScreen, ListKeys(), "Keys on the list"));
+    std::vector<KeyHelp> lines(ListKeys().begin(), ListKeys().end());
+    lines.insert(lines.end(), ListMouse().begin(), ListMouse().end());
+    PresentScreen(KeyHelpBox(ListScreen, lines, "Keys on the list"));
     for (;;) {
         const ListInput input = ReadListInput();
         if (!input.FromMouse || input.Mouse.Action == MouseAction::Press) break;

@@ -115,19 +115,15 @@ std::string UsageText(std::string_view programName)
            "      --rows=N     show files in 25 or 50 rows (F2 switches)\n"
            "      --no-pause   do not pause at every full screen (F3 switches)\n"
            "      --ice        iCE colours for every file: bright backgrounds, no blink\n"
-           "      --blink      blinking for every file (by default the file's SAUCE\n"
-           "                   record and its own ESC[?33h and ESC[?33l decide)\n"
+           "      --blink      blinking for every file (else SAUCE and ESC[?33h/l decide)\n"
            "      --encoding=E auto (the default): UTF-8 text in an NFO, ANS, ASC, DIZ or\n"
            "                   TXT file shown in code page 437; cp437: every byte as it\n"
            "                   is; utf8: every file read as UTF-8\n"
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
-           "\n"
-           "Keys with arguments:\n" +
-           KeyHelpText(ListKeys(), 79, "  ") + "In the display of a file:\n" + KeyHelpText(DisplayKeys(), 79, "  ") +
-           "One FILE is shown at once and a key at its end quits.\n"
-           "Keys without arguments:\n" +
-           KeyHelpText(PackKeys(), 79, "  ");
+           "\n" +
+           KeyHelpText(ListKeys(), 79, "Keys with arguments:") + KeyHelpText(DisplayKeys(), 79, "One FILE shows at once. In a display") +
+           KeyHelpText(PackKeys(), 79, "Keys without arguments:");
 }
 
 CommandLine ReadCommandLine(int argc, char* argv[])

@@ -8,28 +8,30 @@ namespace {
 
 constexpr KeyHelp ListKeyTable[] = {
     {"Up, Down, PgUp, PgDn, Home, End", "move"},
+    {"F2", "rows"},
+    {"F3", "pausing"},
     {"Enter", "shows the file"},
     {"i", "its SAUCE record"},
     {"/", "searches names and descriptions"},
-    {"n, N", "the next and the previous hit"},
-    {"wheel", "moves three rows"},
-    {"click", "selects a file"},
-    {"double click", "shows it"},
-    {"F2", "rows"},
-    {"F3", "pausing"},
+    {"n, N", "the next, the previous hit"},
     {"? or F1", "these keys"},
     {"Esc or q", "quits"},
 };
 
+constexpr KeyHelp ListMouseTable[] = {
+    {"the wheel", "moves three rows"},
+    {"a click", "selects a file"},
+    {"a double click", "shows it"},
+};
+
 constexpr KeyHelp DisplayKeyTable[] = {
-    {"any key", "goes on at a pause, ends at the end"},
-    {"Esc or q", "ends it at a pause"},
+    {"any key", "goes on"},
+    {"Esc or q", "ends it"},
 };
 
 constexpr KeyHelp PackKeyTable[] = {
     {"Up, Down, PgUp, PgDn", "move"},
     {"Enter", "shows the file"},
-    {"any key", "goes on at a pause, ends at the end"},
     {"F2", "rows"},
     {"F3", "pausing"},
     {"Esc", "quits"},
@@ -38,24 +40,25 @@ constexpr KeyHelp PackKeyTable[] = {
 }  // namespace
 
 std::span<const KeyHelp> ListKeys() { return ListKeyTable; }
+std::span<const KeyHelp> ListMouse() { return ListMouseTable; }
 std::span<const KeyHelp> DisplayKeys() { return DisplayKeyTable; }
 std::span<const KeyHelp> PackKeys() { return PackKeyTable; }
 
-std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view indent)
+std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view lead)
 {
-    std::string text, line(indent);
+    std::string text, line(lead);
     // A line breaks only between two keys' phrases, so that each reads whole.
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string phrase =
             std::string(keys[i].Keys) + " " + std::string(keys[i].Does) + (i + 1 < keys.size() ? ";" : ".");
-        if (line.size() > indent.size() && line.size() + 1 + phrase.size() > width) {
+        if (!line.empty() && line.size() + 1 + phrase.size() > width) {
             text += line + "\n";
-            line = indent;
+            line.clear();
         }
-        if (line.size() > indent.size()) line += ' ';
+        if (!line.empty()) line += ' ';
         line += phrase;
     }
-    if (line.size() > indent.size()) text += line + "\n";
+    if (!line.empty()) text += line + "\n";
     return text;
 }
 

@@ -18,14 +18,16 @@ struct KeyHelp {
 
 // The list with arguments (and with --pack).
 std::span<const KeyHelp> ListKeys();
+// What the mouse does there (in the box, after the keys).
+std::span<const KeyHelp> ListMouse();
 // The display of one file with arguments.
 std::span<const KeyHelp> DisplayKeys();
 // The info pack's own viewer (no arguments): its list and its display.
 std::span<const KeyHelp> PackKeys();
 
-// The table as running text for the usage: "KEYS DOES; KEYS DOES." in lines of at most width
-// characters, each after indent.
-std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view indent);
+// The table as running text for the usage: lead, then "KEYS DOES; KEYS DOES." in lines of at
+// most width characters.
+std::string KeyHelpText(std::span<const KeyHelp> keys, std::size_t width, std::string_view lead);
 
 // The table in a box over the middle of a screen image, with a title in its top line and "any
 // key goes back" under the keys (the ? and F1 screen of each screen that has keys).

@@ -181,7 +181,9 @@ TEST(ListHelp, QuestionMarkAndF1ShowTheListsKeysAndAnyKeyGoesBack)
         std::string shown;
         for (int row = 1; row <= 25; ++row) shown += box->Text(row) + "\n";
         EXPECT_NE(shown.find("Keys on the list"), std::string::npos) << shown;
-        for (const KeyHelp& help : ListKeys()) {
+        std::vector<KeyHelp> lines(ListKeys().begin(), ListKeys().end());
+        lines.insert(lines.end(), ListMouse().begin(), ListMouse().end());
+        for (const KeyHelp& help : lines) {
             EXPECT_NE(shown.find(std::string(help.Keys)), std::string::npos) << help.Keys;
             EXPECT_NE(shown.find(std::string(help.Does)), std::string::npos) << help.Does;
         }
