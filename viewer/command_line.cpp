@@ -122,7 +122,8 @@ std::string UsageText(std::string_view programName)
            "      --pack       the info pack's rules on a DIR: *.NFO and *.ANS,\n"
            "                   descriptions from ZOLTAVU.LST only, the pack's display\n"
            "\n" +
-           KeyHelpText(ListKeys(), 79, "Keys with arguments:") + KeyHelpText(DisplayKeys(), 79, "One FILE shows at once. In a display") +
+           KeyHelpText(ListKeys(), 79, "Keys with arguments:") +
+           KeyHelpText(DisplayKeys(), 79, "One FILE shows at once. In a display") +
            KeyHelpText(PackKeys(), 79, "Keys without arguments:");
 }
 

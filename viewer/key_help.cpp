@@ -30,11 +30,7 @@ constexpr KeyHelp DisplayKeyTable[] = {
 };
 
 constexpr KeyHelp PackKeyTable[] = {
-    {"Up, Down, PgUp, PgDn", "move"},
-    {"Enter", "shows the file"},
-    {"F2", "rows"},
-    {"F3", "pausing"},
-    {"Esc", "quits"},
+    {"Up, Down, PgUp, PgDn", "move"}, {"Enter", "shows the file"}, {"F2", "rows"}, {"F3", "pausing"}, {"Esc", "quits"},
 };
 
 }  // namespace
