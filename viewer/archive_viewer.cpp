@@ -1,11 +1,13 @@
 #include "viewer/archive_viewer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ansi/art/art_canvas.h"
 #include "ansi/art/art_display.h"
@@ -17,6 +19,7 @@
 #include "viewer/archive_catalog.h"
 #include "viewer/binary_art.h"
 #include "viewer/catalog.h"
+#include "viewer/key_help.h"
 #include "viewer/list_window.h"
 #include "viewer/pager.h"
 #include "viewer/sauce_box.h"
@@ -69,7 +72,12 @@ enum class Command : std::uint8_t {
     Pausing,
     NextSpeed,
     PreviousSpeed,
-    Quit
+    Search,
+    NextHit,
+    PreviousHit,
+    Help,
+    Quit,
+    Moved,  // the mouse has moved the selection already
 };
 
 struct KeyBinding {
@@ -96,7 +104,19 @@ constexpr KeyBinding Bindings[] = {
     {CharacterKey(KeyChar::CtrlBackspace), Command::Back},
     {CharacterKey('+'), Command::NextSpeed},
     {CharacterKey('-'), Command::PreviousSpeed},
+    {CharacterKey('/'), Command::Search},
+    {CharacterKey('n'), Command::NextHit},
+    {CharacterKey('N'), Command::PreviousHit},
+    {CharacterKey('?'), Command::Help},
+    {ExtendedKey(Scan::F1), Command::Help},
 };
+
+// The wheel moves the selection by this many rows a notch; two presses on one entry this close
+// together are a double click.
+constexpr int WheelRows = 3;
+constexpr std::uint64_t DoubleClickMicroseconds = 500'000;
+// The longest text the search prompt takes: the status row holds it with its "/" and a caret.
+constexpr std::size_t LongestSearch = 60;
 
 // Where LogoScreen's status line holds the values the keys change, and whether a display
 // scrolls back.
@@ -114,12 +134,42 @@ std::uint8_t SavedCursorRow = 1;
 std::uint8_t Rows = 25;
 bool Pausing = true;
 std::uint32_t Speed = 0;  // bits per second, 0 for Fast
+// The last press on an entry, for a double click.
+const CatalogEntry* LastPressed = nullptr;
+std::uint64_t LastPressTime = 0;
+// The last text searched for, for n and N; the status row as it was under a note.
+std::string SearchText;
+bool StatusNoteShown = false;
+std::array<std::uint8_t, ScreenColumns * 2> StatusRowUnderNote{};
 
 Key ReadWholeKey()
 {
     while (!KeyPressed()) Delay(1);
     const KeyStroke stroke = ReadKeyStroke(KeyPrefixes::ZeroOr224);
     return {stroke.Extended, stroke.Extended ? stroke.Scan : stroke.Code};
+}
+
+// A key, or a report of the mouse, whichever comes first.
+struct ListInput {
+    bool FromMouse = false;
+    Key Pressed;
+    MouseEvent Mouse;
+};
+
+ListInput ReadListInput()
+{
+    ListInput input;
+    for (;;) {
+        if (ReadMouseEvent(input.Mouse)) {
+            input.FromMouse = true;
+            return input;
+        }
+        if (KeyPressed()) {
+            input.Pressed = ReadWholeKey();
+            return input;
+        }
+        Delay(1);
+    }
 }
 
 Command CommandOf(Key key)
@@ -147,29 +197,6 @@ void PutPagerValues()
     PutText(ScrollbackValueColumn, StatusRow, "On ", 15, 0);
 }
 
-// A note on the status row (why an entry does not open, where an archive stopped), in place of
-// the settings until the next key.
-bool NoteShown = false;
-
-void PutStatusRow()
-{
-    constexpr std::size_t RowBytes = 80 * 2;
-    const std::size_t offset = static_cast<std::size_t>(StatusRow - 1) * RowBytes;
-    std::memcpy(ListScreen.Bytes.data() + offset, LogoScreen.Bytes.data() + offset, RowBytes);
-    PutRowsValue();
-    PutPausingValue();
-    PutPagerValues();
-    NoteShown = false;
-}
-
-void PutNote(std::string_view note)
-{
-    std::string row = "  " + std::string(note.substr(0, 76));
-    row.resize(80, ' ');
-    PutText(1, StatusRow, row, 14, 4);
-    NoteShown = true;
-}
-
 // The window's entries get the descriptions that come from their files before they are drawn.
 void DrawWindow()
 {
@@ -182,6 +209,33 @@ void PresentScreen(const ScreenImage& image)
     WaitRetrace();
     std::memcpy(VisibleCells(), image.Bytes.data(), image.Size);
 }
+
+// The status row with a text of its own (a prompt, a note) in place of the settings; the row as
+// it was comes back with PutBackStatusRow.
+void PutStatusText(std::string_view text, std::uint8_t attribute = 15)
+{
+    if (!StatusNoteShown) {
+        std::memcpy(StatusRowUnderNote.data(), ListScreen.Bytes.data() + CellOffset(1, StatusRow),
+                    StatusRowUnderNote.size());
+        StatusNoteShown = true;
+    }
+    for (int column = 1; column <= ScreenColumns; ++column) {
+        const std::size_t at = static_cast<std::size_t>(column - 1);
+        ListScreen.Bytes[CellOffset(column, StatusRow)] = at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+        ListScreen.Bytes[CellOffset(column, StatusRow) + 1] = attribute;
+    }
+}
+
+void PutBackStatusRow()
+{
+    if (!StatusNoteShown) return;
+    std::memcpy(ListScreen.Bytes.data() + CellOffset(1, StatusRow), StatusRowUnderNote.data(),
+                StatusRowUnderNote.size());
+    StatusNoteShown = false;
+}
+
+// A note (why an entry does not open, where an archive stopped), yellow on red.
+void PutNote(std::string_view note) { PutStatusText("  " + std::string(note.substr(0, 76)), 0x4E); }
 
 void MoveToFirst()
 {
@@ -341,8 +395,124 @@ void ChangeSpeed(int step)
     PresentListScreen();
 }
 
+
+std::uint8_t UpperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
+
+// Whether text holds upperText, letters in either case.
+bool HoldsText(std::string_view text, std::string_view upperText)
+{
+    if (upperText.size() > text.size()) return false;
+    for (std::size_t at = 0; at + upperText.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < upperText.size() &&
+               UpperAscii(static_cast<std::uint8_t>(text[at + i])) == static_cast<std::uint8_t>(upperText[i]))
+            ++i;
+        if (i == upperText.size()) return true;
+    }
+    return false;
+}
+
+// The next entry after the selected one (before it, backwards) whose name or either description
+// holds the text, round the end of the list; the selected entry itself last. nullptr for none.
+CatalogEntry* FindEntry(std::string_view text, bool forward)
+{
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(UpperAscii(static_cast<std::uint8_t>(c)));
+    CatalogEntry* entry = SelectedEntry;
+    for (std::size_t step = 0; step < EntryCount; ++step) {
+        entry = forward ? entry->Next : entry->Prev;
+        if (entry == TailSentinel) entry = HeadSentinel->Next;
+        if (entry == HeadSentinel) entry = TailSentinel->Prev;
+        if (!Settings.PackRules) DescribeEntries(entry, entry);
+        if (HoldsText(entry->Name.View(), upper) || HoldsText(entry->Description1.View(), upper) ||
+            HoldsText(entry->Description2.View(), upper))
+            return entry;
+    }
+    return nullptr;
+}
+
+// Goes to the next (or previous) entry holding the last text searched for, or says why not.
+void SearchAgain(bool forward)
+{
+    if (SearchText.empty()) {
+        PutStatusText(" Nothing searched for yet: / searches the names and descriptions");
+    } else if (CatalogEntry* found = FindEntry(SearchText, forward)) {
+        SelectEntry(found);
+    } else {
+        PutStatusText(" /" + SearchText + ": not found");
+    }
+    DrawWindow();
+    PresentListScreen();
+}
+
+// The search prompt on the status row: typed text, Backspace, Enter searches (an empty text
+// searches for the last one again), Esc cancels. The mouse does nothing meanwhile.
+void Search()
+{
+    std::string text;
+    for (;;) {
+        PutStatusText("/" + text + "_");
+        PresentListScreen();
+        const ListInput input = ReadListInput();
+        if (input.FromMouse || input.Pressed.Extended) continue;
+        const std::uint8_t code = input.Pressed.Code;
+        if (code == KeyChar::Escape) {
+            PutBackStatusRow();
+            PresentListScreen();
+            return;
+        }
+        if (code == KeyChar::Enter) break;
+        if (code == KeyChar::Backspace || code == KeyChar::CtrlBackspace) {
+            if (!text.empty()) text.pop_back();
+        } else if (code >= 32 && text.size() < LongestSearch) {
+            text += static_cast<char>(code);
+        }
+    }
+    PutBackStatusRow();
+    if (!text.empty()) SearchText = text;
+    SearchAgain(true);
+}
+
+void ShowKeys()
+{
+    std::vector<KeyHelp> lines(ListKeys().begin(), ListKeys().end());
+    lines.insert(lines.end(), ListMouse().begin(), ListMouse().end());
+    PresentScreen(KeyHelpBox(ListScreen, lines, "Keys on the list"));
+    for (;;) {
+        const ListInput input = ReadListInput();
+        if (!input.FromMouse || input.Mouse.Action == MouseAction::Press) break;
+    }
+    PresentListScreen();
+}
+
+// What a report of the mouse does on the list: the wheel moves the selection, a press on an
+// entry selects it, a second press on it soon after shows it.
+Command CommandOfMouse(const MouseEvent& event)
+{
+    switch (event.Action) {
+    case MouseAction::WheelUp:
+        for (int i = 0; i < WheelRows; ++i) MoveUp();
+        return Command::Moved;
+    case MouseAction::WheelDown:
+        for (int i = 0; i < WheelRows; ++i) MoveDown();
+        return Command::Moved;
+    case MouseAction::Release: return Command::None;
+    case MouseAction::Press: break;
+    }
+    if (event.Button != MouseButton::Left) return Command::None;
+    CatalogEntry* entry = EntryAtCell(event.Column, event.Row);
+    if (entry == nullptr) return Command::None;
+    const std::uint64_t now = ClockMicroseconds();
+    const bool twice = entry == LastPressed && now - LastPressTime <= DoubleClickMicroseconds;
+    SelectedEntry = entry;
+    LastPressed = twice ? nullptr : entry;
+    LastPressTime = now;
+    return twice ? Command::Show : Command::Moved;
+}
+
 [[noreturn]] void Shutdown()
 {
+    EnableMouse(false);
     TransitionTo(SavedScreen);
     ShowCursor();
     PlaceCursor(SavedCursorColumn, SavedCursorRow);
@@ -389,6 +559,9 @@ void ChooseReadingRules(ArtOptions& options, std::string_view dosName, const Sau
 void RunArchiveViewer(const ViewerSettings& settings)
 {
     Settings = settings;
+    LastPressed = nullptr;
+    SearchText.clear();
+    StatusNoteShown = false;
     HideCursor();
     Pausing = settings.Pausing;
     Rows = settings.Rows;
@@ -404,6 +577,7 @@ void RunArchiveViewer(const ViewerSettings& settings)
         BuildArchiveCatalog(settings.Files, settings.ProgramName);
     if (EntryCount == 0) EndWithNothingToShow();
     Randomize();
+    EnableMouse(true);
 
     // One file given: an archive (what the library opens, unless its name says art) is listed;
     // anything else is shown, then the user's screen comes back.
@@ -425,11 +599,13 @@ void RunArchiveViewer(const ViewerSettings& settings)
     TransitionTo(ListScreen);
 
     for (;;) {
-        const Command command = CommandOf(ReadWholeKey());
-        if (NoteShown) {
-            PutStatusRow();
+        const ListInput input = ReadListInput();
+        // A note on the status row stays until the next key or click.
+        if (StatusNoteShown && !(input.FromMouse && input.Mouse.Action == MouseAction::Release)) {
+            PutBackStatusRow();
             PresentListScreen();
         }
+        const Command command = input.FromMouse ? CommandOfMouse(input.Mouse) : CommandOf(input.Pressed);
         // An empty folder or archive has nothing to move over.
         const bool moving = command == Command::Up || command == Command::Down || command == Command::PageUp ||
                             command == Command::PageDown || command == Command::First || command == Command::Last;
@@ -441,8 +617,16 @@ void RunArchiveViewer(const ViewerSettings& settings)
         case Command::PageDown: PageDown(); break;
         case Command::First: MoveToFirst(); break;
         case Command::Last: MoveToLast(); break;
-        case Command::Show: OpenSelected(); continue;
+        case Command::Show:
+            DrawWindow();  // a double click may have moved the selection
+            OpenSelected();
+            continue;
         case Command::Back: GoBack(); continue;
+        case Command::Search: Search(); continue;
+        case Command::NextHit: SearchAgain(true); continue;
+        case Command::PreviousHit: SearchAgain(false); continue;
+        case Command::Help: ShowKeys(); continue;
+        case Command::Moved: break;
         case Command::Info: ShowSauceBox(); continue;
         case Command::Rows: ToggleRows(); continue;
         case Command::Pausing: TogglePausing(); continue;

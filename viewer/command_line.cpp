@@ -14,6 +14,7 @@
 
 #include "platform/display/quoted_name.h"
 #include "platform/render/png_writer.h"
+#include "viewer/key_help.h"
 #include "zolta_version.h"
 
 namespace viewer {
@@ -225,7 +226,7 @@ std::string UsageText(std::string_view programName)
            "      --rows=N     show files in 25 or 50 rows (F2 switches)\n"
            "      --no-pause   start each file at its end; --pack: no pauses (F3 switches)\n"
            "      --ice        iCE colours for every file: bright backgrounds, no blink\n"
-           "      --blink      blinking for every file (by default as the file says)\n"
+           "      --blink      blinking for every file (else SAUCE and ESC[?33h/l decide)\n"
            "      --encoding=E auto (the default): UTF-8 text in an NFO, ANS, ASC, DIZ or\n"
            "                   TXT file shown in code page 437; cp437: every byte as it\n"
            "                   is; utf8: every file read as UTF-8\n"
@@ -240,15 +241,13 @@ std::string UsageText(std::string_view programName)
            "                   when standard output is not a terminal)\n"
            "      --color=WHEN colours of that text: auto (on a terminal), always,\n"
            "                   never, or the depth 16, 256 or truecolor\n"
-           "A FILE of - reads the art from standard input.\n"
            "      --graphics=G in a terminal, the screen as an image: auto, kitty, sixel,\n"
            "                   off\n"
-           "\n"
-           "Keys with arguments: Up, Down, PgUp, PgDn, Home, End move; Enter shows it;\n"
-           "i its SAUCE; F2 rows; F3 pausing; + - speed; Esc or q quits. In a file: arrows,\n"
-           "PgUp, PgDn, Home, End, j k b f g G Space; / n N search; Esc or q ends it.\n"
-           "Keys without arguments: Up, Down, PgUp, PgDn move; Enter shows the file;\n"
-           "F2 rows; F3 pausing; Esc quits.\n";
+           "A FILE of - reads the art from standard input.\n"
+           "\n" +
+           KeyHelpText(ListKeys(), 79, "Keys with arguments:") +
+           KeyHelpText(DisplayKeys(), 79, "One FILE shows at once. In a display") +
+           KeyHelpText(PackKeys(), 79, "Keys without arguments:");
 }
 
 CommandLine ReadCommandLine(int argc, char* argv[])

@@ -65,6 +65,29 @@ void PresentListScreen()
     std::memcpy(VisibleCells(), ListScreen.Bytes.data(), ListScreen.Size);
 }
 
+CatalogEntry* EntryAtCell(int column, int row)
+{
+    if (row < FirstListRow || row > LastListRow || column < NameCellColumn ||
+        column >= Description2Column + Description2Width)
+        return nullptr;
+    CatalogEntry* entry = TopEntry;
+    for (int r = FirstListRow; r < row && !IsTailSentinel(entry); ++r) entry = entry->Next;
+    return IsTailSentinel(entry) ? nullptr : entry;
+}
+
+void SelectEntry(CatalogEntry* target)
+{
+    if (target == nullptr || IsTailSentinel(target) || IsHeadSentinel(target)) return;
+    bool after = false;
+    for (const CatalogEntry* entry = SelectedEntry; !IsTailSentinel(entry) && !after; entry = entry->Next)
+        after = entry == target;
+    while (SelectedEntry != target) {
+        CatalogEntry* before = SelectedEntry;
+        after ? MoveDown() : MoveUp();
+        if (SelectedEntry == before) return;  // not in the list after all
+    }
+}
+
 void MoveUp()
 {
     SelectedEntry = SelectedEntry->Prev;

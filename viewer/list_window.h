@@ -30,6 +30,15 @@ void DrawList();
 // Copies ListScreen to the visible screen right after a retrace begins.
 void PresentListScreen();
 
+struct CatalogEntry;
+
+// The entry drawn in a cell of the screen (1-based), nullptr for a cell outside the window's
+// rows and fields or on a row below the last entry.
+CatalogEntry* EntryAtCell(int column, int row);
+
+// Moves the selection to an entry of the catalogue, the window following as the moves do.
+void SelectEntry(CatalogEntry* target);
+
 void MoveUp();
 void MoveDown();
 void PageUp();

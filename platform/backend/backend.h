@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pc/pc.h"
+
 namespace backend {
 
 enum class ShutdownReason : std::uint8_t {
@@ -48,6 +50,10 @@ public:
     // shows the code page 437 glyph instead).
     virtual bool ShowsLoadedFont() const { return false; }
 
+    // The program has turned the mouse on or off (EnableMouse): a backend that must ask its host
+    // for mouse reports asks now, and stops asking on every way out.
+    virtual void SetMouseReporting(bool on) { (void)on; }
+
     // The program is busy for about this long without waiting (a key poll, a port read). A
     // backend on virtual time moves its clock on and returns true; a real one returns false.
     virtual bool Busy(std::uint64_t microseconds)
@@ -62,6 +68,9 @@ public:
 
 // Hands typed bytes to the machine's key queue, in order.
 void PushKeyBytes(const std::uint8_t* bytes, std::size_t count);
+
+// Hands a mouse report to the machine's mouse queue (dropped while the mouse is off).
+void PushMouseEvent(const MouseEvent& event);
 
 // The backend the machine runs on (nullptr before StartPlatform).
 Backend* CurrentBackend();

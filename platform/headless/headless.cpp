@@ -23,6 +23,7 @@
 #include "platform/pc/ending.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/mouse.h"
 
 using backend::Backend;
 using backend::Cp437ToUnicode;
@@ -31,6 +32,7 @@ using backend::DosBytesForKey;
 using backend::HostKey;
 using backend::KeyModifiers;
 using backend::PushKeyBytes;
+using backend::PushMouseEvent;
 using backend::RunErrorLine;
 using backend::RunErrorMessage;
 using backend::ShutdownReason;
@@ -81,8 +83,10 @@ public:
     void WaitUntil(std::uint64_t deadline, bool wakeOnKey) override
     {
         if (deadline < Clock) deadline = Clock;
-        // A user types the next key when the program waits for one.
-        if (machine::KeyQueueLength() == 0 && NextIsUntimed()) {
+        // A user types the next key when the program waits for one; a mouse report waits as
+        // well until the program has taken the last one.
+        if (machine::KeyQueueLength() == 0 && NextIsUntimed() &&
+            (machine::MouseQueueLength() == 0 || !Options.Keys[Next].Mouse)) {
             TypeKeystroke();
             if (wakeOnKey) return;
         }
@@ -159,9 +163,16 @@ public:
 private:
     bool NextIsUntimed() const { return Next < Options.Keys.size() && Options.Keys[Next].AtMicroseconds < 0; }
 
-    // One keystroke: a 0 or 224 prefix goes with the byte after it.
+    // One keystroke: a 0 or 224 prefix goes with the byte after it. A mouse report goes with
+    // those marked to come with it.
     void TypeKeystroke()
     {
+        if (Options.Keys[Next].Mouse) {
+            PushMouseEvent(Options.Keys[Next++].Event);
+            while (Next < Options.Keys.size() && Options.Keys[Next].Mouse && Options.Keys[Next].WithPrevious)
+                PushMouseEvent(Options.Keys[Next++].Event);
+            return;
+        }
         std::uint8_t bytes[2];
         std::size_t n = 0;
         bytes[n++] = Options.Keys[Next++].Byte;
@@ -239,6 +250,33 @@ const NamedKey NamedKeys[] = {
 
 // The latest virtual time a key script can name.
 constexpr std::int64_t MaxScriptMicroseconds = std::numeric_limits<std::int64_t>::max();
+
+struct NamedMouseAction {
+    const char* Name;
+    MouseAction Action;
+    MouseButton Button;
+};
+
+const NamedMouseAction NamedMouseActions[] = {
+    {"Click", MouseAction::Press, MouseButton::Left},         {"Press", MouseAction::Press, MouseButton::Left},
+    {"Release", MouseAction::Release, MouseButton::Left},     {"WheelUp", MouseAction::WheelUp, MouseButton::None},
+    {"WheelDown", MouseAction::WheelDown, MouseButton::None},
+};
+
+// "C,R", "C" or nothing after a mouse action's name: the cell, 1 for what is left out.
+bool ReadMouseCell(std::string_view text, MouseEvent& event)
+{
+    if (text.empty()) return true;
+    if (text.front() != ' ') return false;
+    text.remove_prefix(1);
+    const std::size_t comma = text.find(',');
+    auto number = [](std::string_view digits, std::uint16_t& value) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value >= 1;
+    };
+    if (comma == std::string_view::npos) return number(text, event.Column);
+    return number(text.substr(0, comma), event.Column) && number(text.substr(comma + 1), event.Row);
+}
 
 int HexDigit(char c)
 {
@@ -327,7 +365,27 @@ std::vector<ScriptedKey> ParseKeyScript(const std::string& script)
                 continue;
             }
             bool found = false;
+            for (const NamedMouseAction& m : NamedMouseActions) {
+                const std::string_view word = m.Name;
+                if (name.compare(0, word.size(), word) != 0 || (name.size() > word.size() && name[word.size()] != ' '))
+                    continue;
+                ScriptedKey report{0, at};
+                report.Mouse = true;
+                report.Event.Action = m.Action;
+                report.Event.Button = m.Button;
+                if (!ReadMouseCell(std::string_view(name).substr(word.size()), report.Event))
+                    throw std::invalid_argument("key script: bad {" + name + "}: the cell is COLUMN,ROW");
+                keys.push_back(report);
+                if (word == "Click") {
+                    report.Event.Action = MouseAction::Release;
+                    report.WithPrevious = true;
+                    keys.push_back(report);
+                }
+                found = true;
+                break;
+            }
             for (const NamedKey& k : NamedKeys) {
+                if (found) break;
                 if (name == k.Name) {
                     std::uint8_t out[2];
                     int n = DosBytesForKey(k.Key, k.Modifiers, out);

@@ -18,11 +18,19 @@ namespace headless {
 // One scripted byte. A 0 (or 224) prefix and the scan code after it are one keystroke and are
 // typed together.
 struct ScriptedKey {
+    ScriptedKey() = default;
+    ScriptedKey(std::uint8_t byte, std::int64_t atMicroseconds = -1) : Byte(byte), AtMicroseconds(atMicroseconds) {}
+
     std::uint8_t Byte = 0;
     // Virtual time (microseconds since start) at which the key is typed. A key without a time
     // is typed when the program next waits with no key queued: in a ReadKey on an empty queue,
     // or in a Delay or frame wait; one keystroke per wait, as a user typing at the program.
     std::int64_t AtMicroseconds = -1;
+    // A mouse report instead of a byte (typed as keys are, into the mouse queue); one marked
+    // WithPrevious comes in the same wait as the report before it (a click's release).
+    bool Mouse = false;
+    bool WithPrevious = false;
+    MouseEvent Event;
 };
 
 struct HeadlessOptions {
@@ -65,6 +73,8 @@ struct RecordedFrame {
 // Key scripts from text: every byte as itself; "\e" is ESC, "\r" Enter, "\t" Tab, "\b"
 // Backspace; "{Up}", "{Down}", "{Left}", "{Right}", "{Home}", "{End}", "{PgUp}", "{PgDn}",
 // "{Ins}", "{Del}", "{F1}".."{F12}", "{CtrlLeft}", "{CtrlRight}", "{ShiftTab}" the DOS pairs;
+// the mouse at a cell: "{Click C,R}" (the left button pressed and released), "{Press C,R}",
+// "{Release C,R}", "{WheelUp C,R}", "{WheelDown C,R}" (",R" or " C,R" may be left out: 1);
 // "{Wait 250}" makes the following keys wait until 250 ms of virtual time after the previous
 // timed point (decimal digits only; all the waits of a script add up to at most 2^63 - 1
 // microseconds). Anything else in braces, or a malformed or out-of-range wait, throws

@@ -6,6 +6,7 @@
 #include "platform/pc/ending.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/mouse.h"
 #include "platform/pc/video.h"
 
 using backend::Backend;
@@ -25,6 +26,7 @@ void Reset(Adapter adapter)
     ResetHeap();
     ResetClock();
     ResetKeyboard();
+    ResetMouse();
     ResetEnding();
     ResetVideo(adapter);
 }

@@ -336,6 +336,31 @@ struct KeyStroke {
 KeyStroke ReadKeyStroke(KeyPrefixes prefixes);
 
 // ---------------------------------------------------------------------------------------------
+// Mouse: a small service in the manner of the DOS mouse driver, as plain calls. Off at start;
+// while it is on, the backend reports the host's mouse (a terminal's mouse reporting, a window's
+// wheel and buttons) into a queue of its own beside the keyboard's, and a report never types a
+// key. Cells are the screen's, 1-based; a report outside the screen has its column or row past
+// the screen's last.
+
+enum class MouseAction : std::uint8_t { Press, Release, WheelUp, WheelDown };
+enum class MouseButton : std::uint8_t { None, Left, Middle, Right };
+
+struct MouseEvent {
+    MouseAction Action = MouseAction::Press;
+    MouseButton Button = MouseButton::None;  // None for the wheel, and for a release that does not say
+    std::uint16_t Column = 1, Row = 1;
+    bool operator==(const MouseEvent&) const = default;
+};
+
+// Turns the mouse on or off; off drops what was queued.
+void EnableMouse(bool on);
+bool MouseEnabled();
+
+// Takes the oldest report waiting, without blocking; false when none is (input is taken from
+// the backend first, as a key poll does).
+bool ReadMouseEvent(MouseEvent& event);
+
+// ---------------------------------------------------------------------------------------------
 // Time, all through one clock (virtual on the headless backend).
 
 void Delay(unsigned milliseconds);      // presents the screen first

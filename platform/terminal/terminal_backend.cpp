@@ -35,6 +35,7 @@
 using backend::Backend;
 using backend::KeyModifiers;
 using backend::PushKeyBytes;
+using backend::PushMouseEvent;
 using backend::ShutdownReason;
 using backend::TerminationDescriptor;
 using backend::TerminationRequested;
@@ -87,6 +88,9 @@ void OnFatal(int);
 void AtExit();
 
 constexpr int OwnSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+constexpr const char* MouseOnSequence = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MouseOffSequence = "\x1b[?1006l\x1b[?1000l";
 
 // With standard input or output redirected, the program runs on the controlling terminal, as
 // less does: /dev/tty takes the place of each redirected descriptor while the program runs, and
@@ -288,6 +292,22 @@ void TerminalBackend::Beep()
     Out_.Flush();
 }
 
+void TerminalBackend::SetMouseReporting(bool on)
+{
+    std::lock_guard<std::mutex> lock(OutputLock_);
+    if (Stopping_.load() || (MouseOn_ != 0) == on) return;
+    Decoder_->SetMouseReporting(on);
+    if (!on) PutMouseOff(Out_);
+    MouseOn_ = on ? 1 : 0;
+    if (on && Entered_) Out_.Put(MouseOnSequence);
+    Out_.Flush();
+}
+
+void TerminalBackend::PutMouseOff(OutputBuffer& out) const
+{
+    if (MouseOn_ && Entered_) out.Put(MouseOffSequence);
+}
+
 void TerminalBackend::Shutdown(ShutdownReason reason, int exitCode)
 {
     (void)exitCode;
@@ -299,10 +319,11 @@ void TerminalBackend::Shutdown(ShutdownReason reason, int exitCode)
 void TerminalBackend::Leave()
 {
     if (!Entered_) return;
-    Entered_ = 0;
     OutputBuffer out(&SinkToFd, &StandardOutput);
     // ESC first: it ends any sequence a frame was in the middle of.
+    PutMouseOff(out);
     out.Put(LeaveSequence());
+    Entered_ = 0;
     out.Flush();
     ::tcsetattr(0, TCSANOW, &Saved_);
     ReleaseErrors();
@@ -319,6 +340,7 @@ void TerminalBackend::Enter()
     ::tcsetattr(0, TCSANOW, &Raw_);
     HoldErrors();
     WriteAll(1, "\x1b[?1049h\x1b[?7l\x1b[?25l", 19);
+    if (MouseOn_) WriteAll(1, MouseOnSequence, std::strlen(MouseOnSequence));
     Entered_ = 1;
     RepaintPending = 1;
     Wake();
@@ -369,6 +391,7 @@ void TerminalBackend::Restore(bool full)
     }
     OutputBuffer out(&SinkToFd, &StandardOutput);
     if (Entered_) {
+        PutMouseOff(out);
         out.Put(LeaveSequence());
         Entered_ = 0;
     }
@@ -513,6 +536,9 @@ bool TerminalBackend::ReadInput(int timeoutMs)
     }
     Keys_.clear();
     Decoder_->Decode(MonotonicMicroseconds(), Keys_);
+    MouseEvents_.clear();
+    Decoder_->TakeMouseEvents(MouseEvents_);
+    for (const MouseEvent& event : MouseEvents_) PushMouseEvent(event);
     if (Keys_.empty()) return false;
     PushKeyBytes(Keys_.data(), Keys_.size());
     return true;

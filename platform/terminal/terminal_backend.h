@@ -52,6 +52,9 @@ public:
     void PollInput() override;
     void Present() override;
     void Beep() override;
+    // Modes 1000 (presses, releases, the wheel) and 1006 (SGR reports) while the program has
+    // the mouse on; off again in every way out that puts the terminal back.
+    void SetMouseReporting(bool on) override;
     void Shutdown(backend::ShutdownReason reason, int exitCode) override;
 
     // --- called from the signal handlers ------------------------------------------------------
@@ -80,6 +83,8 @@ private:
     static constexpr int KnownReadable = -2;  // reads without asking poll first
 
     const char* LeaveSequence() const;
+    // The mouse modes off, when they are on (async-signal-safe).
+    void PutMouseOff(OutputBuffer& out) const;
     void InstallHandlers();
     void RestoreHandlers();
     void HoldErrors();
@@ -119,6 +124,8 @@ private:
     std::vector<std::unique_ptr<LoadedFont>> Fonts_;
     std::unique_ptr<KeyDecoder> Decoder_;
     std::vector<std::uint8_t> Keys_;
+    std::vector<MouseEvent> MouseEvents_;
+    volatile sig_atomic_t MouseOn_ = 0;
     std::mutex OutputLock_;
     std::atomic<bool> Stopping_{false};
     std::atomic<bool> Restored_{false};

@@ -128,6 +128,8 @@ constexpr std::size_t LongestString = 1024;
 
 enum class Take : std::uint8_t {
     Key,            // decode it
+    Mouse,          // an SGR mouse report (ESC [ < b ; x ; y M or m)
+    LegacyMouse,    // a mouse report of the old kind (ESC [ M and three bytes)
     Drop,           // no key
     DropSequence,   // the start of an over-long control sequence: drop it and the rest of it
     DropString,     // the same for a control string
@@ -145,14 +147,48 @@ bool IsIntermediate(std::uint8_t c) { return c >= 0x20 && c <= 0x2F; }
 // What a control string may hold besides its text: BS, HT, LF, VT, FF, CR.
 bool IsStringControl(std::uint8_t c) { return c >= 0x08 && c <= 0x0D; }
 
+// ESC [ < and three numbers with ';' between them, then M (a press) or m (a release): a mouse
+// report in the SGR form. Anything else after ESC [ < is the terminal's too, dropped whole; so is
+// a report the wait cut short, with the rest of it as it comes.
+Token ScanSgrMouse(const std::uint8_t* b, std::size_t n, bool force)
+{
+    std::size_t numbers = 0;
+    bool digit = false;
+    for (std::size_t i = 3; i < n; ++i) {
+        if (i == LongestSequence) return {i, Take::DropSequence};
+        const std::uint8_t c = b[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == ';' && digit && numbers < 2) {
+            ++numbers;
+            digit = false;
+        } else if ((c == 'M' || c == 'm') && digit && numbers == 2) {
+            return {i + 1, Take::Mouse};
+        } else if (IsFinal(c)) {
+            return {i + 1, Take::Drop};
+        } else if (IsParameterByte(c) || IsIntermediate(c)) {
+            digit = false;
+            numbers = 3;  // no report any more: dropped at its final byte
+        } else {
+            return {i, Take::Drop};
+        }
+    }
+    return force ? Token{n, Take::DropSequence} : Token{0};
+}
+
 // ESC [ parameter bytes, intermediate bytes, a final byte (ECMA-48). Only a plain one reaches
 // libtermkey: digits and ';' and nothing else, at most 16 numbers, none past the last code point,
 // and with the numbers its handlers read. It crashes on intermediates, misreads private markers,
 // writes past its 16 numbers, and reads numbers that are not there for CSI u and CSI 27 ~.
-Token ScanControlSequence(const std::uint8_t* b, std::size_t n, bool force)
+Token ScanControlSequence(const std::uint8_t* b, std::size_t n, bool force, bool legacyMouse)
 {
     const std::size_t incomplete = force ? n : 0;
     if (n == 2) return {incomplete};
+    if (b[2] == '<') return ScanSgrMouse(b, n, force);
+    if (b[2] == 'M' && legacyMouse) {  // three raw bytes follow, whatever they are
+        if (n >= 6) return {6, Take::LegacyMouse};
+        return force ? Token{n, Take::Drop} : Token{0};
+    }
     if (b[2] == '[') {  // the Linux console's F1-F5: ESC [ [ and a letter
         if (n == 3) return {incomplete};
         return {IsFinal(b[3]) ? std::size_t{4} : std::size_t{3}};
@@ -252,7 +288,7 @@ bool IsGraphicsReply(const std::uint8_t* b, std::size_t n)
 
 // The complete key (or sequence that is none) at the start of b. With force, an incomplete one
 // is taken as it stands.
-Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force)
+Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force, bool legacyMouse)
 {
     const std::size_t incomplete = force ? n : 0;
     auto character = [&](std::size_t at) -> std::size_t {  // length of one character at b[at]
@@ -274,7 +310,7 @@ Token Scan(const std::uint8_t* b, std::size_t n, bool utf8, bool force)
     if (n == 1) return {incomplete};
     switch (b[1]) {
     case 0x1b: return {1};  // Esc, then whatever the second ESC begins
-    case '[': return ScanControlSequence(b, n, force);
+    case '[': return ScanControlSequence(b, n, force, legacyMouse);
     case 'O': return ScanSs3(b, n, force);
     case 'P':
     case ']':
@@ -399,10 +435,10 @@ void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
             if (at == n) SkipLast_ = LastFeed_;
             break;  // all of it taken, or an ESC that may begin the ST waits
         }
-        Token token = Scan(b + at, n - at, Utf8_, false);
+        Token token = Scan(b + at, n - at, Utf8_, false, MouseReporting_);
         if (token.Length == 0) {
             if (!late) break;
-            token = Scan(b + at, n - at, Utf8_, true);
+            token = Scan(b + at, n - at, Utf8_, true, MouseReporting_);
             if (token.Length == 1 && b[at] == 0x1b) LoneEscTaken_ = true;
         }
         const std::uint8_t* bytes = b + at;
@@ -413,6 +449,8 @@ void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
             Replies_.emplace_back(reinterpret_cast<const char*>(bytes), token.Length);
         switch (token.What) {
         case Take::Key: DecodeToken(bytes, token.Length, keys); break;
+        case Take::Mouse: DecodeSgrMouse(bytes, token.Length); break;
+        case Take::LegacyMouse: AddMouseEvent(bytes[3] - 32, bytes[4] - 32, bytes[5] - 32, (bytes[3] & 3) != 3); break;
         case Take::Drop: break;
         case Take::DropSequence: Skip_ = Skip::ControlSequence; break;
         case Take::DropString: Skip_ = Skip::String; break;
@@ -421,6 +459,47 @@ void KeyDecoder::Decode(std::uint64_t now, std::vector<std::uint8_t>& keys)
         if (Skip_ != Skip::None) SkipLast_ = LastFeed_;
     }
     Pending_.erase(0, at);
+}
+
+void KeyDecoder::DecodeSgrMouse(const std::uint8_t* bytes, std::size_t count)
+{
+    long values[3] = {0, 0, 0};
+    std::size_t index = 0;
+    for (std::size_t i = 3; i + 1 < count; ++i) {
+        if (bytes[i] == ';') {
+            ++index;
+        } else {
+            values[index] = std::min(values[index] * 10 + (bytes[i] - '0'), 100'000L);
+        }
+    }
+    AddMouseEvent(values[0], values[1], values[2], bytes[count - 1] == 'M');
+}
+
+void KeyDecoder::AddMouseEvent(long code, long column, long row, bool press)
+{
+    // Motion (32) is not asked for; bits 2-4 are Shift, Alt and Ctrl, which no command uses.
+    if (code < 0 || column < 1 || row < 1 || column > 65535 || row > 65535 || (code & 32)) return;
+    MouseEvent event;
+    event.Column = static_cast<std::uint16_t>(column);
+    event.Row = static_cast<std::uint16_t>(row);
+    if (code & 64) {
+        if (!press || (code & 3) > 1) return;  // the wheel's tilt (66, 67) has no use here
+        event.Action = (code & 3) == 0 ? MouseAction::WheelUp : MouseAction::WheelDown;
+        event.Button = MouseButton::None;
+    } else {
+        static constexpr MouseButton Buttons[] = {MouseButton::Left, MouseButton::Middle, MouseButton::Right,
+                                                  MouseButton::None};
+        event.Button = Buttons[code & 3];
+        event.Action = press ? MouseAction::Press : MouseAction::Release;
+        if (press && event.Button == MouseButton::None) return;
+    }
+    Mouse_.push_back(event);
+}
+
+void KeyDecoder::TakeMouseEvents(std::vector<MouseEvent>& events)
+{
+    events.insert(events.end(), Mouse_.begin(), Mouse_.end());
+    Mouse_.clear();
 }
 
 void KeyDecoder::EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend/keys.h"
+#include "platform/pc/pc.h"
 
 struct TermKey;
 
@@ -62,6 +63,12 @@ public:
     // When an incomplete sequence will be taken as it stands (~0 when none waits).
     std::uint64_t PendingDeadline() const;
 
+    // Mouse reports (SGR, ESC [ < b ; x ; y M or m) are taken whole and never type a key; while
+    // the terminal has mouse reporting on, ESC [ M and the three bytes after it are one too (the
+    // old form, from a terminal without SGR reports). TakeMouseEvents hands over what was decoded.
+    void SetMouseReporting(bool on) { MouseReporting_ = on; }
+    void TakeMouseEvents(std::vector<MouseEvent>& events);
+
     // A cursor position report is expected (the answer to CSI 6 n); it is taken out of the
     // input instead of being read as a key.
     void ExpectPositionReport() { ExpectReport_ = true; }
@@ -91,6 +98,8 @@ private:
     // Drops bytes of an over-long sequence whose start was dropped already; returns how many.
     std::size_t SkipRest(const std::uint8_t* bytes, std::size_t count, bool force);
     void DecodeToken(const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& keys);
+    void DecodeSgrMouse(const std::uint8_t* bytes, std::size_t count);
+    void AddMouseEvent(long code, long column, long row, bool press);
     void EmitKey(HostKey key, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
     void EmitChar(char32_t ch, KeyModifiers modifiers, std::vector<std::uint8_t>& keys);
 
@@ -112,6 +121,8 @@ private:
     std::vector<std::string> Replies_;
     bool HaveReport_ = false;
     int ReportRow_ = 0, ReportColumn_ = 0;
+    bool MouseReporting_ = false;
+    std::vector<MouseEvent> Mouse_;
     ModifierReader ModifierReader_ = nullptr;
     void* ModifierContext_ = nullptr;
 };

@@ -32,6 +32,7 @@
 
 using backend::Backend;
 using backend::PushKeyBytes;
+using backend::PushMouseEvent;
 using backend::RunErrorLine;
 using backend::ShutdownReason;
 using backend::TerminationRequested;
@@ -612,6 +613,32 @@ private:
             }
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            MouseEvent report;
+            report.Action = event.type == SDL_MOUSEBUTTONDOWN ? MouseAction::Press : MouseAction::Release;
+            switch (event.button.button) {
+            case SDL_BUTTON_LEFT: report.Button = MouseButton::Left; break;
+            case SDL_BUTTON_MIDDLE: report.Button = MouseButton::Middle; break;
+            case SDL_BUTTON_RIGHT: report.Button = MouseButton::Right; break;
+            default: return;
+            }
+            if (CellUnder(event.button.x, event.button.y, report)) PushMouseEvent(report);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (steps == 0) break;
+            MouseEvent report;
+            report.Action = steps > 0 ? MouseAction::WheelUp : MouseAction::WheelDown;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (!CellUnder(x, y, report)) report.Column = report.Row = 1;
+            // One report per notch, as a terminal sends them.
+            for (int i = 0; i < std::min(std::abs(steps), 10); ++i) PushMouseEvent(report);
+            break;
+        }
         case SDL_TEXTINPUT: {
             std::vector<std::uint8_t> bytes = Keys_.Text(event.text.text);
             Push(bytes.data(), bytes.size());
@@ -619,6 +646,29 @@ private:
         }
         default: break;
         }
+    }
+
+    // The cell under a point of the window (in the window's own coordinates, which a high-density
+    // display scales to the drawable's pixels).
+    bool CellUnder(int x, int y, MouseEvent& report)
+    {
+        int windowWidth = 0, windowHeight = 0, outWidth = 0, outHeight = 0;
+        SDL_GetWindowSize(Window_, &windowWidth, &windowHeight);
+        if (Renderer_) {
+            SDL_GetRendererOutputSize(Renderer_, &outWidth, &outHeight);
+        } else {
+            outWidth = SurfaceWidth_;
+            outHeight = SurfaceHeight_;
+        }
+        if (windowWidth <= 0 || windowHeight <= 0 || outWidth <= 0 || outHeight <= 0) return false;
+        const int px = static_cast<int>(static_cast<std::int64_t>(x) * outWidth / windowWidth);
+        const int py = static_cast<int>(static_cast<std::int64_t>(y) * outHeight / windowHeight);
+        const DisplayArea area = FitDisplayArea(outWidth, outHeight, Image_.Width, Image_.Height);
+        int column = 0, row = 0;
+        if (!CellAtPixel(area, Rows_, px, py, column, row)) return false;
+        report.Column = static_cast<std::uint16_t>(column);
+        report.Row = static_cast<std::uint16_t>(row);
+        return true;
     }
 
     void ToggleFullScreen()

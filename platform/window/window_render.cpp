@@ -58,6 +58,16 @@ DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, in
     return area;
 }
 
+bool CellAtPixel(const DisplayArea& area, int rows, int x, int y, int& column, int& row)
+{
+    if (area.Width <= 0 || area.Height <= 0 || x < area.X || y < area.Y || x >= area.X + area.Width ||
+        y >= area.Y + area.Height)
+        return false;
+    column = static_cast<int>(static_cast<std::int64_t>(x - area.X) * ScreenColumns / area.Width) + 1;
+    row = static_cast<int>(static_cast<std::int64_t>(y - area.Y) * rows / area.Height) + 1;
+    return true;
+}
+
 namespace {
 
 // The steps of one axis: imageSize pixels, each repeated factor times, resampled to areaSize.

@@ -50,6 +50,10 @@ struct DisplayArea {
 DisplayArea FitDisplayArea(int windowWidth, int windowHeight, int imageWidth, int imageHeight,
                            bool squarePixels = false);
 
+// The cell (1-based, 80 columns by rows) under a pixel of the window, for an image drawn into
+// area; false when the pixel is outside the area.
+bool CellAtPixel(const DisplayArea& area, int rows, int x, int y, int& column, int& row);
+
 // A rectangle of pixels.
 struct PixelRect {
     int X = 0, Y = 0, Width = 0, Height = 0;

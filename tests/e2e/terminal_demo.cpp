@@ -171,6 +171,40 @@ void PutText(int column, int row, const char* text, TextAttribute attribute = 7)
     EndProgram(0);
 }
 
+// The mouse on: every report shown on row 2 as its action, column and row; q ends, e stops
+// with run-time error 2, c crashes, m turns the mouse off and on again; signals end it too.
+[[noreturn]] void Mouse()
+{
+    static const char* const Actions[] = {"PRESS", "RELEASE", "WHEELUP", "WHEELDOWN"};
+    EnableMouse(true);
+    PutText(1, 1, "READY");
+    for (int reports = 0;;) {
+        MouseEvent event;
+        if (ReadMouseEvent(event)) {
+            char line[48];
+            std::snprintf(line, sizeof line, "%d %s %d %d     ", ++reports, Actions[static_cast<int>(event.Action)],
+                          event.Column, event.Row);
+            PutText(1, 2, line);
+            continue;
+        }
+        if (!KeyPressed()) {
+            Delay(1);
+            continue;
+        }
+        switch (ReadKey()) {
+        case 'q': EndProgram(0);
+        case 'e': RunError(2);
+        case 'c': std::raise(SIGSEGV); break;
+        case 'm':
+            EnableMouse(false);
+            EnableMouse(true);
+            PutText(1, 1, "AGAIN");
+            break;
+        default: break;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -195,6 +229,7 @@ int main(int argc, char** argv)
         EndProgram(0);
     }
     if (mode == "idle-poll") IdlePoll();
+    if (mode == "mouse") Mouse();
     if (mode == "runerror") {
         WriteText("working");
         EndLine();

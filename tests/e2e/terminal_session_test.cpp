@@ -265,3 +265,55 @@ TEST(E2eTerminal, StartPositionComesFromTheTerminalClampedToTheScreen)
         Quit(t);
     }
 }
+
+// Mouse reporting is on only while the program has the mouse on, its reports reach the program
+// and type nothing, and every way out turns it off with the rest of the terminal's state.
+struct MouseEnding {
+    const char* Name;
+    const char* Keys;  // typed to end it; none: the signal
+    int Signal;
+};
+
+void PrintTo(const MouseEnding& c, std::ostream* os) { *os << c.Name; }
+
+class E2eTerminalMouse : public testing::TestWithParam<MouseEnding> {};
+
+TEST_P(E2eTerminalMouse, ReportsArriveAndEveryEndingTurnsReportingOff)
+{
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    PtyTerminal t(Demo({"mouse"}));
+    const termios before = t.InitialSettings();
+    ASSERT_TRUE(t.WaitForText("READY", 1));
+    const std::size_t on = t.Output().find("\x1b[?1000h\x1b[?1006h");
+    ASSERT_NE(on, std::string::npos);
+    // Split across two writes, and between two reports a key the program ignores.
+    t.Type("\x1b[<65;4");
+    t.Type(";9M");
+    ASSERT_TRUE(t.WaitForText("1 WHEELDOWN 4 9", 2));
+    t.Type("x\x1b[<0;30;7Mx");
+    ASSERT_TRUE(t.WaitForText("2 PRESS 30 7", 2));
+    // Off and on again: the off sequence, then the on sequence once more.
+    t.Type("m");
+    ASSERT_TRUE(t.WaitForText("AGAIN", 1));
+    const std::size_t again = t.Output().find("\x1b[?1000h\x1b[?1006h", on + 1);
+    ASSERT_NE(again, std::string::npos);
+    EXPECT_NE(t.Output().substr(on, again - on).find("\x1b[?1006l\x1b[?1000l"), std::string::npos);
+    if (GetParam().Keys[0] != '\0')
+        t.Type(GetParam().Keys);
+    else
+        t.SendSignal(GetParam().Signal);
+    auto status = t.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    const std::string after = t.Output().substr(again);
+    EXPECT_NE(after.find("\x1b[?1006l\x1b[?1000l"), std::string::npos) << GetParam().Name;
+    EXPECT_LT(after.find("\x1b[?1000l"), after.find("\x1b[?1049l"));
+    EXPECT_TRUE(SameSettings(before, t.Settings()));
+    EXPECT_FALSE(t.AlternateScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, E2eTerminalMouse,
+                         testing::Values(MouseEnding{"EndProgram", "q", 0}, MouseEnding{"RunError", "e", 0},
+                                         MouseEnding{"CtrlC", "\x03", 0}, MouseEnding{"SIGTERM", "", SIGTERM},
+                                         MouseEnding{"SIGHUP", "", SIGHUP}, MouseEnding{"Crash", "c", 0}),
+                         [](const auto& info) { return std::string(info.param.Name); });

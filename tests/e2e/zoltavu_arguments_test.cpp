@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -234,3 +235,42 @@ TEST_F(Arguments, ArtFromAPipeIsShownOnTheControllingTerminal)
 }
 
 }  // namespace
+
+// The mouse on the list: reporting is asked for while the list is shown, the wheel moves the
+// selection three rows, and every ending (Esc, Ctrl+C, SIGTERM) turns reporting off again.
+TEST_F(Arguments, TheWheelMovesTheListAndEveryEndingTurnsTheMouseOff)
+{
+    for (int i = 1; i <= 20; ++i) Scratch->Write("art/piece" + std::to_string(10 + i) + ".ans", "art\r\n");
+    for (const char* ending : {"Esc", "Ctrl+C", "SIGTERM"}) {
+        SCOPED_TRACE(ending);
+        Start({"../art"});
+        ASSERT_TRUE(Terminal->WaitFor([&] { return ListShows("HARBOU~1.ANS"); }, 10s)) << Terminal->ScreenText();
+        const std::string& output = Terminal->Output();
+        const std::size_t on = output.find("\x1b[?1000h\x1b[?1006h");
+        ASSERT_NE(on, std::string::npos);
+        const std::uint32_t selected = Terminal->CellAt(2, 10).Background;
+        Terminal->Type("\x1b[<65;1;1M");
+        ASSERT_TRUE(Terminal->WaitFor(
+            [&] {
+                return Terminal->CellAt(2, 13).Background == selected && Terminal->CellAt(2, 10).Background != selected;
+            },
+            10s))
+            << Terminal->ScreenText();
+        // The fourth entry (the logo writes every I as i).
+        EXPECT_NE(Terminal->RowText(13).find("PiECE11.ANS"), std::string::npos) << Terminal->RowText(13);
+        if (std::string_view(ending) == "Esc")
+            Terminal->Type("\x1b");
+        else if (std::string_view(ending) == "Ctrl+C")
+            Terminal->Type("\x03");
+        else
+            Terminal->SendSignal(SIGTERM);
+        auto status = Terminal->WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
+        const std::string after = Terminal->Output().substr(on);
+        EXPECT_NE(after.find("\x1b[?1000l"), std::string::npos);
+        EXPECT_NE(after.find("\x1b[?1006l"), std::string::npos);
+        EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos);
+        // Nothing was typed by the report: the prompt is back as it was.
+        EXPECT_EQ(Terminal->RowText(1), std::string(Prompt.substr(0, Prompt.size() - 1)));
+    }
+}

@@ -478,3 +478,102 @@ TEST(TerminalInput, ALinkThatSplitsSequencesLengthensTheWaitButEscdelayStays)
     EXPECT_EQ(split(fixed, 2'000'000, 20'000), (Bytes{27, '[', 'B'}));
     EXPECT_EQ(fixed.EscWait(), 15'000u);
 }
+
+namespace {
+
+struct Decoded {
+    Bytes Keys;
+    std::vector<MouseEvent> Mouse;
+};
+
+// Feeds the parts one after another (each a read, half a millisecond apart, all within the Esc
+// wait) and decodes after each; then once more after the wait.
+Decoded DecodeReads(const std::vector<std::string>& reads)
+{
+    KeyDecoder d("xterm-256color", true);
+    d.SetMouseReporting(true);
+    Decoded out;
+    std::uint64_t now = 0;
+    for (const std::string& read : reads) {
+        d.Feed(reinterpret_cast<const std::uint8_t*>(read.data()), read.size(), now);
+        d.Decode(now, out.Keys);
+        now += 500;
+    }
+    d.Decode(now + terminal::LongestEscWaitMicroseconds + terminal::DroppedRestPauseMicroseconds, out.Keys);
+    d.TakeMouseEvents(out.Mouse);
+    return out;
+}
+
+MouseEvent Report(MouseAction action, MouseButton button, std::uint16_t column, std::uint16_t row)
+{
+    MouseEvent event;
+    event.Action = action;
+    event.Button = button;
+    event.Column = column;
+    event.Row = row;
+    return event;
+}
+
+}  // namespace
+
+TEST(TerminalInput, MouseReportsAreTakenWholeAndTypeNothing)
+{
+    const MouseEvent wheelDown = Report(MouseAction::WheelDown, MouseButton::None, 1, 1);
+    const MouseEvent press = Report(MouseAction::Press, MouseButton::Left, 12, 7);
+    const MouseEvent release = Report(MouseAction::Release, MouseButton::Left, 12, 7);
+    struct MouseCase {
+        const char* Name;
+        std::vector<std::string> Reads;
+        Bytes Keys;
+        std::vector<MouseEvent> Mouse;
+    };
+    const MouseCase cases[] = {
+        {"wheel down", {"\x1b[<65;1;1M"}, {}, {wheelDown}},
+        {"wheel up far out", {"\x1b[<64;300;120M"}, {}, {Report(MouseAction::WheelUp, MouseButton::None, 300, 120)}},
+        {"press and release", {"\x1b[<0;12;7M\x1b[<0;12;7m"}, {}, {press, release}},
+        {"right button", {"\x1b[<2;3;4M"}, {}, {Report(MouseAction::Press, MouseButton::Right, 3, 4)}},
+        {"with Ctrl and Shift", {"\x1b[<20;12;7M"}, {}, {press}},
+        {"split in every place", {"\x1b", "[", "<", "65;", "1", ";1", "M"}, {}, {wheelDown}},
+        {"split after ESC [", {"\x1b[", "<0;12;7M"}, {}, {press}},
+        {"between keys", {"a\x1b[<65;1;1Mb\x1b[A"}, {'a', 'b', 0, 72}, {wheelDown}},
+        {"keys in the same read after a split", {"x\x1b[<0;12", ";7Mq"}, {'x', 'q'}, {press}},
+        {"old form while reporting", {"\x1b[M !!", "z"}, {'z'}, {Report(MouseAction::Press, MouseButton::Left, 1, 1)}},
+        {"old form wheel", {"\x1b[Ma+5"}, {}, {Report(MouseAction::WheelDown, MouseButton::None, 11, 21)}},
+        {"old form release", {"\x1b[M#!!"}, {}, {Report(MouseAction::Release, MouseButton::None, 1, 1)}},
+        // Malformed or unwanted: dropped whole, nothing typed.
+        {"two numbers", {"\x1b[<65;1Mx"}, {'x'}, {}},
+        {"four numbers", {"\x1b[<65;1;1;1Mx"}, {'x'}, {}},
+        {"no numbers", {"\x1b[<Mx"}, {'x'}, {}},
+        {"colon", {"\x1b[<0:1;2;3Mx"}, {'x'}, {}},
+        {"other final", {"\x1b[<0;1;2Hx"}, {'x'}, {}},
+        {"motion", {"\x1b[<32;5;5M\x1b[<35;6;5Mx"}, {'x'}, {}},
+        {"wheel tilt", {"\x1b[<66;5;5Mx"}, {'x'}, {}},
+        {"column 0", {"\x1b[<0;0;5Mx"}, {'x'}, {}},
+        {"huge numbers", {"\x1b[<0;99999999999999999999;5Mx"}, {'x'}, {}},
+        {"over-long", {"\x1b[<0;" + std::string(100, '1') + ";5Mx"}, {'x'}, {}},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Decoded got = DecodeReads(c.Reads);
+        EXPECT_EQ(got.Keys, c.Keys);
+        EXPECT_EQ(got.Mouse, c.Mouse);
+    }
+}
+
+TEST(TerminalInput, AMouseReportCutShortByTheWaitTypesNothing)
+{
+    KeyDecoder d("xterm-256color", true);
+    d.SetMouseReporting(true);
+    Bytes keys;
+    const std::string start = "\x1b[<65;1", rest = ";1Mk";
+    d.Feed(reinterpret_cast<const std::uint8_t*>(start.data()), start.size(), 0);
+    d.Decode(DefaultEscWaitMicroseconds + 1, keys);  // the wait is over: taken as it stands
+    // The rest, late but before a pause.
+    const std::uint64_t late = 2 * DefaultEscWaitMicroseconds;
+    d.Feed(reinterpret_cast<const std::uint8_t*>(rest.data()), rest.size(), late);
+    d.Decode(late, keys);
+    std::vector<MouseEvent> mouse;
+    d.TakeMouseEvents(mouse);
+    EXPECT_EQ(keys, Bytes{'k'});
+    EXPECT_TRUE(mouse.empty());
+}
