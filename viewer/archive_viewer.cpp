@@ -395,7 +395,6 @@ void ChangeSpeed(int step)
     PresentListScreen();
 }
 
-
 std::uint8_t UpperAscii(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c; }
 
 // Whether text holds upperText, letters in either case.
