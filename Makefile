@@ -71,12 +71,12 @@ test: build
 # and UndefinedBehaviorSanitizer, in a clang tree of their own (build-asan/, no benchmarks).
 # Left out: the short fuzz run (its own sanitized tree), the window backend under Xvfb (its
 # blink and cursor timings do not hold at the sanitizers' speed, and the system's D-Bus library
-# leaks), the terminal demo's runs in a pseudo-terminal and the exhausted-memory stop (their
-# programs replace the C library's allocator, which the sanitizers' runtime owns; the same for
+# leaks), the terminal demo's runs in a pseudo-terminal and in xterm, and the exhausted-memory
+# stop (their programs replace the C library's allocator, which the sanitizers' runtime owns; the same for
 # host memory running out under an address-space limit, which the sanitizers reserve). The signals
 # that dump core keep their default action, as the stop tests expect.
 ASAN_BUILD := build-asan
-ASAN_LEFT_OUT := ^(WindowBackendTest\.|(Modes/|Signals/)?E2eTerminal|PlatformStop\.Exhausted)
+ASAN_LEFT_OUT := ^(WindowBackendTest\.|(Modes/|Signals/)?E2eTerminal|TerminalGraphics\.|TerminalInXterm\.|PlatformStop\.Exhausted)
 test-asan: deps-test
 	@if [ ! -f $(ASAN_BUILD)/CMakeCache.txt ]; then mkdir -p $(ASAN_BUILD); echo "Configuring $(ASAN_BUILD)/"; \
 		CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLTA_SANITIZERS=ON \
