@@ -1,6 +1,5 @@
 #include "viewer/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
