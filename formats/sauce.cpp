@@ -133,6 +133,7 @@ SauceDisplay DisplayOf(const SauceRecord& record)
     if (spacing == 1) display.Dots = 8;
     if (spacing == 2) display.Dots = 9;
     display.SquarePixels = aspect == 2;
+    display.LegacyAspect = aspect == 1;
 
     // The font: a name of the IBM adapters, then an optional code page.
     std::string name;

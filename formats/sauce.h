@@ -59,6 +59,7 @@ struct SauceDisplay {
     int Rows = 0;               // 50 for the 8x8 fonts (IBM VGA50, IBM EGA43), 25 for the others, 0 unsaid
     int Dots = 0;               // 8 or 9 dots a character (letter spacing, or the font's own); 0 unsaid
     bool SquarePixels = false;  // the aspect-ratio flag asks for square pixels
+    bool LegacyAspect = false;  // the flag says the art was drawn for the legacy (stretched) aspect ratio
     // A font the machine does not have (the Amiga's, another code page): the VGA font stands in,
     // and this says so ("Amiga Topaz 1 not here: IBM VGA shown").
     std::string FontNote;

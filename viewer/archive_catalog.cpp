@@ -146,7 +146,8 @@ std::vector<std::string> DosNamesOf(const std::vector<std::string>& fileNames, c
     for (const std::string& fileName : fileNames) {
         auto alias = aliasOf.find(fileName);
         std::string dosName = alias != aliasOf.end() ? alias->second : UpperCase(fileName);
-        if (files.count(dosName)) dosNames.push_back(std::move(dosName));
+        // A file of memory (standard input's art) is named without being in the folder.
+        if (files.count(dosName) || IsMountedFile(dosName)) dosNames.push_back(std::move(dosName));
     }
     return dosNames;
 }

@@ -19,6 +19,7 @@
 #include "viewer/archive_catalog.h"
 #include "viewer/binary_art.h"
 #include "viewer/catalog.h"
+#include "viewer/file_art.h"
 #include "viewer/key_help.h"
 #include "viewer/list_window.h"
 #include "viewer/pager.h"
@@ -35,7 +36,6 @@ using ansi::art::ArtOptions;
 using ansi::art::ReadArtCanvas;
 using ansi::art::ShowArt;
 using ansi::pack::ShowFile;
-using formats::AsksForIceColours;
 using formats::ReadSauceOfFile;
 using formats::SauceRecord;
 
@@ -258,9 +258,10 @@ void ShowEntry(const CatalogEntry& entry)
         ShowFile(entry.Name.View(), Pausing, Rows);
         return;
     }
-    const SauceRecord sauce = ReadSauceOfFile(entry.Name.View());
-    const formats::SauceDisplay asked = formats::DisplayOf(sauce);
-    const BinaryArt art = ReadBinaryArt(entry.Name.View(), sauce);
+    // Read as --render and print mode read it.
+    ArtReading reading = ReadingOf(entry.Name.View(), Settings, Rows);
+    const formats::SauceDisplay& asked = reading.Asked;
+    const BinaryArt& art = reading.Binary;
     if (art.Format != formats::ArtFormat::Unknown) {
         // The file's font and palette in the VGA for this display only.
         LoadImageLook(art.Image, asked);
@@ -268,16 +269,7 @@ void ShowEntry(const CatalogEntry& entry)
         RestoreLook();
         return;
     }
-    ArtOptions options;
-    options.Pausing = false;
-    // A record naming an 8x8 font (IBM VGA50, IBM EGA43) asks for 50 rows.
-    options.Rows = asked.Rows == 50 ? 50 : Rows;
-    if (sauce.Present)
-        options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
-    options.IceAtStart =
-        Settings.Ice == IceMode::On || (Settings.Ice == IceMode::AsTheFileSays && AsksForIceColours(sauce));
-    options.FileMaySwitch = Settings.Ice == IceMode::AsTheFileSays;
-    ChooseReadingRules(options, entry.Name.View(), sauce, Settings.Encoding);
+    ArtOptions& options = reading.Text;
 
     PagerOptions pager;
     pager.Rows = options.Rows;

@@ -1,6 +1,5 @@
 #include "viewer/command_line.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,11 +139,11 @@ std::string AbsolutePath(const std::string& path)
     return std::string(here) + "/" + path;
 }
 
-// Reads standard input (bounded) into a file of a private folder that becomes the run's folder.
-bool CopyStandardInput(ViewerSettings& settings, std::string& error)
+// Reads standard input whole (bounded): the art of a "-" run.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    std::string bytes;
-    char buffer[65536];
+    bytes.clear();
+    std::uint8_t buffer[65536];
     for (;;) {
         const ssize_t n = ::read(0, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -152,38 +151,13 @@ bool CopyStandardInput(ViewerSettings& settings, std::string& error)
             error = std::strerror(errno);
             return false;
         }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), buffer, buffer + n);
         if (bytes.size() > MaxStandardInputBytes) {
             error = "more than " + std::to_string(MaxStandardInputBytes >> 20) + " MiB of art";
             return false;
         }
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/zoltavu-XXXXXX";
-    if (!mkdtemp(folder.data())) {
-        error = std::string("no temporary folder: ") + std::strerror(errno);
-        return false;
-    }
-    settings.Folder = folder;
-    settings.FromStandardInput = true;
-    settings.Files = {StandardInputName};
-    const std::string path = folder + "/" + StandardInputName;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<std::size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0) written = false;
-    if (!written || chdir(folder.c_str()) != 0) {
-        error = std::string("cannot keep it: ") + std::strerror(errno);
-        RemoveStandardInputFolder(settings);
-        return false;
-    }
-    return true;
 }
 
 // Fast (in any case) or one of the modem speeds, in plain digits.
@@ -204,13 +178,6 @@ bool ReadSpeed(const std::string& value, std::uint32_t& speed)
 }
 
 }  // namespace
-
-void RemoveStandardInputFolder(const ViewerSettings& settings)
-{
-    if (!settings.FromStandardInput) return;
-    ::unlink((settings.Folder + "/" + StandardInputName).c_str());
-    ::rmdir(settings.Folder.c_str());
-}
 
 std::string UsageText(std::string_view programName)
 {
@@ -402,10 +369,12 @@ CommandLine ReadCommandLine(int argc, char* argv[])
     if (standardInput) {
         if (!directories.empty() || !files.empty() || settings.PackRules)
             return UsageError(programName, "- (standard input) is given alone");
-        if (settings.Mode == RunMode::Render && !settings.RenderTarget.empty() && settings.RenderTarget.back() != '/')
-            settings.RenderTarget = AbsolutePath(settings.RenderTarget);
+        if (!settings.RenderTarget.empty()) settings.RenderTarget = AbsolutePath(settings.RenderTarget);
         std::string error;
-        if (!CopyStandardInput(settings, error)) return Stop(1, programName + ": standard input: " + error + "\n");
+        if (!ReadStandardInput(commandLine.StandardInput, error))
+            return Stop(1, programName + ": standard input: " + error + "\n");
+        settings.FromStandardInput = true;
+        settings.Files = {StandardInputName};
         commandLine.Run = true;
         return commandLine;
     }

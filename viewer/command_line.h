@@ -59,23 +59,22 @@ struct ViewerSettings {
     int Scale = 1;             // --scale
     int Jobs = 0;              // -j: worker processes, 0 for the number of cores
     ColourChoice Colours = ColourChoice::Auto;
-    // "-": standard input was read into a private folder (the Folder), to be removed at the end.
+    // "-": the art is standard input's bytes, read whole (CommandLine::StandardInput) and held as
+    // a file of memory under StandardInputName; nothing of it is written anywhere.
     bool FromStandardInput = false;
 };
 
-// The name standard input's art takes in its private folder.
+// The DOS name standard input's art is read under.
 inline constexpr const char* StandardInputName = "STDIN.ANS";
 // The most of standard input read as art.
 inline constexpr std::size_t MaxStandardInputBytes = std::size_t{64} << 20;
 
-// Removes the private folder of standard input's art, when there is one.
-void RemoveStandardInputFolder(const ViewerSettings& settings);
-
 struct CommandLine {
     bool Run = false;  // otherwise the program ends at once with ExitCode
     ViewerSettings Settings;
-    std::string Output;  // for standard output (the help, the version)
-    std::string Errors;  // for standard error (a one-line error, perhaps the usage after it)
+    std::string Output;                       // for standard output (the help, the version)
+    std::string Errors;                       // for standard error (a one-line error, perhaps the usage after it)
+    std::vector<std::uint8_t> StandardInput;  // "-": the bytes read, to be mounted
     int ExitCode = 0;
 };
 

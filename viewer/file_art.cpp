@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <span>
 
 #include "ansi/art/art_canvas.h"
-#include "formats/art_format.h"
 #include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
 #include "viewer/archive_catalog.h"
@@ -18,73 +15,18 @@ namespace viewer {
 
 namespace {
 
-// The whole of a binary file is read into memory; a larger one is refused.
-constexpr std::size_t MaxBinaryFileBytes = std::size_t{64} << 20;
-
-constexpr std::string_view BinaryExtensions[] = {"XB", "BIN", "ADF", "IDF", "TND"};
-
-std::string ExtensionOf(std::string_view name)
-{
-    const std::size_t dot = name.rfind('.');
-    std::string extension(dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1));
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return extension;
-}
-
-bool IsBinaryExtension(std::string_view extension)
-{
-    return std::find(std::begin(BinaryExtensions), std::end(BinaryExtensions), extension) != std::end(BinaryExtensions);
-}
-
-// Whether the first bytes carry the header of a format that says what it is whatever its name.
-bool HasFormatHeader(std::span<const std::uint8_t> head)
-{
-    constexpr std::string_view XBin = "XBIN\x1a", Tundra = "\x18TUNDRA24";
-    auto starts = [&](std::string_view id) {
-        return head.size() >= id.size() && std::equal(id.begin(), id.end(), head.begin());
-    };
-    return starts(XBin) || starts(Tundra);
-}
-
-// Reads up to limit + 1 bytes of the file (so that a longer one shows).
-int ReadBytes(DosFile& file, std::size_t limit, std::vector<std::uint8_t>& bytes)
-{
-    for (;;) {
-        const std::size_t take = std::min(file.Filled - file.Position, limit + 1 - bytes.size());
-        bytes.insert(bytes.end(), file.Buffer.begin() + static_cast<std::ptrdiff_t>(file.Position),
-                     file.Buffer.begin() + static_cast<std::ptrdiff_t>(file.Position + take));
-        file.Position += take;
-        if (bytes.size() > limit) return 0;
-        if (int e = RefillFile(file)) return e;
-        if (file.Position >= file.Filled) return 0;
-    }
-}
-
 std::string DosErrorText(int error) { return FileFailureReason() + " (DOS error " + std::to_string(error) + ")"; }
 
 }  // namespace
 
-int SauceLetterSpacing(const formats::SauceRecord& sauce)
-{
-    if (!sauce.Present ||
-        (sauce.DataType != formats::SauceCharacterData && sauce.DataType != formats::SauceBinaryTextData))
-        return 0;
-    switch (sauce.Flags >> 1 & 3) {
-    case 1: return 8;
-    case 2: return 9;
-    default: return 0;
-    }
-}
-
-bool SauceLegacyAspect(const formats::SauceRecord& sauce)
-{
-    return sauce.Present &&
-           (sauce.DataType == formats::SauceCharacterData || sauce.DataType == formats::SauceBinaryTextData) &&
-           (sauce.Flags >> 3 & 3) == 1;
-}
-
 bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std::string& error)
 {
+    files.clear();
+    if (settings.FromStandardInput) {
+        // Its bytes are a file of memory: the folder is not looked at.
+        files.push_back({"-", StandardInputName});
+        return true;
+    }
     std::vector<std::string> hosts;
     int errorNumber = 0;
     if (!dos::ReadDirectory(".", hosts, errorNumber)) {
@@ -93,7 +35,6 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
     }
     // The DOS names of the whole folder, so that a long name gets the alias the list gives it.
     std::vector<dos::DirectoryName> names = dos::DosNames(hosts);
-    files.clear();
     if (!settings.Files.empty()) {
         for (const std::string& given : settings.Files) {
             auto found = std::find_if(names.begin(), names.end(),
@@ -104,7 +45,7 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
     }
     for (const dos::DirectoryName& name : names) {
         const std::string dosName(name.Dos.View());
-        if (!IsArtFileName(dosName) && !IsBinaryExtension(ExtensionOf(dosName))) continue;
+        if (!IsArtFileName(dosName) && !HasBinaryArtExtension(dosName)) continue;
         struct stat status {};
         if (stat(name.Host.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
         files.push_back({name.Host, dosName});
@@ -112,60 +53,51 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
     return true;
 }
 
+ArtReading ReadingOf(std::string_view dosName, const ViewerSettings& settings, std::uint8_t rows)
+{
+    ArtReading reading;
+    reading.Sauce = formats::ReadSauceOfFile(dosName);
+    reading.Asked = formats::DisplayOf(reading.Sauce);
+    reading.Binary = ReadBinaryArt(dosName, reading.Sauce);
+    if (reading.Binary.Format != formats::ArtFormat::Unknown) {
+        if (settings.Ice != IceMode::AsTheFileSays) reading.Binary.Image.NonBlink = settings.Ice == IceMode::On;
+        return reading;
+    }
+    ansi::art::ArtOptions& options = reading.Text;
+    options.Pausing = false;
+    options.Rows = reading.Asked.Rows == 50 ? 50 : rows;
+    if (reading.Sauce.Present)
+        options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(reading.Sauce.ArtLength, UINT32_MAX));
+    options.IceAtStart = settings.Ice == IceMode::On ||
+                         (settings.Ice == IceMode::AsTheFileSays && formats::AsksForIceColours(reading.Sauce));
+    options.FileMaySwitch = settings.Ice == IceMode::AsTheFileSays;
+    ChooseReadingRules(options, dosName, reading.Sauce, settings.Encoding);
+    return reading;
+}
+
 bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& art, std::string& error)
 {
     art = {};
+    // Opened first, so that a file that cannot be read is reported rather than ending the run.
     DosFile input;
     if (int e = OpenForReading(input, file.Dos)) {
         error = DosErrorText(e);
         return false;
     }
-    art.Sauce = formats::ReadSauceOfFile(file.Dos);
-    const std::uint64_t artLength = art.Sauce.Present ? art.Sauce.ArtLength : UINT64_MAX;
-
-    std::vector<std::uint8_t> bytes;
-    const std::string extension = ExtensionOf(file.Dos);
-    int readError = ReadBytes(input, IsBinaryExtension(extension) ? MaxBinaryFileBytes : 15, bytes);
-    if (readError == 0 && !IsBinaryExtension(extension) && HasFormatHeader(bytes)) {
-        readError = ReadBytes(input, MaxBinaryFileBytes, bytes);
-    }
     CloseFile(input);
-    if (readError != 0) {
-        error = DosErrorText(readError);
-        return false;
-    }
-
-    formats::ArtFormat format = formats::ArtFormat::Unknown;
-    if (IsBinaryExtension(extension) || HasFormatHeader(bytes)) {
-        if (bytes.size() > MaxBinaryFileBytes) {
-            error = "larger than " + std::to_string(MaxBinaryFileBytes >> 20) + " MiB";
+    ArtReading reading = ReadingOf(file.Dos, settings, settings.Rows);
+    art.Sauce = reading.Sauce;
+    art.Asked = reading.Asked;
+    art.Rows = reading.Asked.Rows == 50 ? 50 : settings.Rows;
+    if (reading.Binary.Format != formats::ArtFormat::Unknown) {
+        if (reading.Binary.Image.Status == formats::ArtStatus::Refused) {
+            error = reading.Binary.Image.Notes;
             return false;
         }
-        if (bytes.size() > artLength) bytes.resize(static_cast<std::size_t>(artLength));
-        format = formats::DetectFormat(bytes, extension);
+        art.Image = std::move(reading.Binary.Image);
+        return true;
     }
-    if (format != formats::ArtFormat::Unknown) {
-        formats::ArtReadOptions options;
-        if (art.Sauce.Present && art.Sauce.DataType == formats::SauceBinaryTextData)
-            options.BinWidth = art.Sauce.FileType * 2;
-        options.BinNonBlink = formats::AsksForIceColours(art.Sauce);
-        art.Image = formats::ReadArtImage(format, bytes, options);
-        if (art.Image.Status == formats::ArtStatus::Refused) {
-            error = art.Image.Notes;
-            return false;
-        }
-    } else {
-        ansi::art::ArtOptions options;
-        options.Pausing = false;
-        options.Rows = settings.Rows;
-        if (art.Sauce.Present)
-            options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(artLength, UINT32_MAX));
-        options.IceAtStart = settings.Ice == IceMode::On ||
-                             (settings.Ice == IceMode::AsTheFileSays && formats::AsksForIceColours(art.Sauce));
-        options.FileMaySwitch = settings.Ice == IceMode::AsTheFileSays;
-        ChooseReadingRules(options, file.Dos, art.Sauce, settings.Encoding);
-        art.Image = ansi::art::ReadArtCanvas(file.Dos, options);
-    }
+    art.Image = ansi::art::ReadArtCanvas(file.Dos, reading.Text);
     if (settings.Ice != IceMode::AsTheFileSays) art.Image.NonBlink = settings.Ice == IceMode::On;
     return true;
 }

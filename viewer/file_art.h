@@ -1,13 +1,18 @@
-// The art of a file as one image, for the runs that write it out instead of showing it (PNG
-// files, text for a pipe): binary formats through their readers, everything else as the canvas
-// of the ANSI reader, with the colour mode the options and the file ask for.
+// The art of a file, read one way for every use: the viewer's display, the PNG files of
+// --render and the text of print mode. Binary formats through their readers (binary_art.h),
+// everything else through the ANSI reader's canvas, with the SAUCE record's colour mode, length,
+// dialect, width and display and the run's options alike.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ansi/art/art_display.h"
 #include "formats/art_image.h"
 #include "formats/sauce.h"
+#include "viewer/binary_art.h"
 #include "viewer/command_line.h"
 
 namespace viewer {
@@ -18,22 +23,33 @@ struct ArtFile {
     std::string Dos;
 };
 
-// The files of a run: the FILEs given, else every file of the current directory that the list
-// shows or that a binary reader takes (XB, BIN, ADF, IDF, TND), in name order. False, with the
-// reason, when the directory cannot be read.
+// The files of a run: standard input's art (under StandardInputName), the FILEs given, else
+// every file of the current directory that the list shows or that a binary reader takes (XB,
+// BIN, ADF, IDF, TND), in name order. False, with the reason, when the directory cannot be read.
 bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std::string& error);
 
+// How a file reads: its SAUCE record and what that asks of the display; the whole image of a
+// binary format (its NonBlink as --ice or --blink say, else as the file does); for text art
+// (Binary.Format Unknown) the options of the ANSI reader: the record's length, iCE colours as
+// the settings and the record say, the dialects and encoding of ChooseReadingRules, and the
+// rows: 50 where the record names an 8x8 font (IBM VGA50, IBM EGA43), else the rows given.
+struct ArtReading {
+    formats::SauceRecord Sauce;
+    formats::SauceDisplay Asked;
+    BinaryArt Binary;
+    ansi::art::ArtOptions Text;
+};
+ArtReading ReadingOf(std::string_view dosName, const ViewerSettings& settings, std::uint8_t rows);
+
+// The whole art of a file as one image, for the writers.
 struct FileArt {
     formats::ArtImage Image;  // NonBlink as --ice or --blink, else as the file says
     formats::SauceRecord Sauce;
+    formats::SauceDisplay Asked;
+    std::uint8_t Rows = 25;  // of the display the art was read for: its cells' height
 };
 
 // False, with the reason, when the file cannot be opened or read, or its reader refuses it.
 bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& art, std::string& error);
-
-// What a SAUCE record of character or binary-text data says of the letter spacing (8 or 9
-// dots; 0 when it does not say) and whether the art was drawn for the legacy aspect ratio.
-int SauceLetterSpacing(const formats::SauceRecord& sauce);
-bool SauceLegacyAspect(const formats::SauceRecord& sauce);
 
 }  // namespace viewer

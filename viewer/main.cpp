@@ -1,6 +1,8 @@
 // ZOLTAVU: the group's NFO and ANSi viewer.
 #include <cstdio>
+#include <utility>
 
+#include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
 #include "viewer/archive_viewer.h"
 #include "viewer/command_line.h"
@@ -10,8 +12,12 @@
 
 namespace {
 
-// The run whose art came from standard input, for the removal of its copy at the end.
-viewer::ViewerSettings StandardInputRun;
+// "-": standard input's bytes become a file of memory under a DOS name, read as any file is.
+void MountStandardInput(viewer::CommandLine& commandLine)
+{
+    if (commandLine.Settings.FromStandardInput)
+        MountFile(viewer::StandardInputName, BytesOf(std::move(commandLine.StandardInput)));
+}
 
 }  // namespace
 
@@ -22,7 +28,7 @@ int main(int argc, char* argv[])
         StartPlatform();
         viewer::RunViewer();
     }
-    const viewer::CommandLine commandLine = viewer::ReadCommandLine(argc, argv);
+    viewer::CommandLine commandLine = viewer::ReadCommandLine(argc, argv);
     if (!commandLine.Run) {
         std::fputs(commandLine.Output.c_str(), stdout);
         std::fputs(commandLine.Errors.c_str(), stderr);
@@ -31,16 +37,11 @@ int main(int argc, char* argv[])
     const viewer::ViewerSettings& settings = commandLine.Settings;
     if (settings.Mode != viewer::RunMode::Browse) {
         StartPlatformWithoutDisplay();
-        const int exitCode =
-            settings.Mode == viewer::RunMode::Render ? viewer::RenderFiles(settings) : viewer::PrintFiles(settings);
-        viewer::RemoveStandardInputFolder(settings);
-        return exitCode;
+        MountStandardInput(commandLine);
+        return settings.Mode == viewer::RunMode::Render ? viewer::RenderFiles(settings) : viewer::PrintFiles(settings);
     }
     if (!commandLine.Settings.Graphics.empty()) ChooseGraphics(commandLine.Settings.Graphics.c_str());
     StartPlatform();
-    if (settings.FromStandardInput) {
-        StandardInputRun = settings;
-        AddExitProcedure([] { viewer::RemoveStandardInputFolder(StandardInputRun); });
-    }
+    MountStandardInput(commandLine);
     viewer::RunArchiveViewer(settings);
 }

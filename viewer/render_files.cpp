@@ -110,7 +110,8 @@ bool EncodeArtPng(const FileArt& art, const ViewerSettings& settings, std::vecto
             view.Palette[i] = {(*image.Palette)[i].Red, (*image.Palette)[i].Green, (*image.Palette)[i].Blue};
     }
 
-    const int spacing = SauceLetterSpacing(art.Sauce);
+    // The dots the record asks for, by its letter spacing or its font (8 for IBM EGA, 9 for IBM VGA).
+    const int spacing = art.Asked.Dots;
     render::CodePageFont fileFont;
     if (image.Font) {
         // The file's own font, in 8-dot cells unless its SAUCE asks for 9.
@@ -120,7 +121,7 @@ bool EncodeArtPng(const FileArt& art, const ViewerSettings& settings, std::vecto
         view.Font = &fileFont;
         view.CellWidth = spacing == 9 ? 9 : 0;
     } else {
-        const render::TextModeLayout& layout = render::LayoutOf(CurrentAdapter(), settings.Rows);
+        const render::TextModeLayout& layout = render::LayoutOf(CurrentAdapter(), art.Rows);
         const bool vga8 = spacing == 8 && &layout == &render::LayoutOf(Adapter::Vga, 25);
         const LoadedFont& rom = RomFont(vga8 ? Vga8DotLayout : layout);
         if (!rom.Loaded) {
@@ -138,7 +139,7 @@ bool EncodeArtPng(const FileArt& art, const ViewerSettings& settings, std::vecto
 
     render::PngOptions options;
     options.Scale = settings.Scale;
-    options.LegacyAspect = SauceLegacyAspect(art.Sauce);
+    options.LegacyAspect = art.Asked.LegacyAspect;
     if (art.Sauce.Present) {
         options.Title = Utf8Of(art.Sauce.Title);
         options.Author = Utf8Of(art.Sauce.Author);
@@ -172,11 +173,39 @@ struct Worker {
     std::string Pending;   // a report line not yet whole
 };
 
+// Why a target may not be replaced, empty when it may: only a regular file with no other name
+// is, so that no link is followed and no other name's file changes.
+std::string RefusalOf(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISLNK(status.st_mode)) return "a symbolic link: not replaced";
+    if (!S_ISREG(status.st_mode)) return "not a regular file: not replaced";
+    if (status.st_nlink > 1) return "a file with other hard links: not replaced";
+    return {};
+}
+
+// A new file beside the target, of a name nobody had: never an existing file or a link.
+int CreateTemporary(const std::string& path, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 bool WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    // Written beside its name and renamed when whole, so a failed write leaves no half image.
-    const std::string temporary = path + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (const std::string refusal = RefusalOf(path); !refusal.empty()) {
+        error = display::QuotedName(path) + ": " + refusal;
+        return false;
+    }
+    // Written beside its name and renamed when whole, so a failed write leaves no half image; the
+    // rename replaces the name itself, never what a link put there since would point to.
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporary);
     bool written = fd >= 0;
     for (std::size_t done = 0; written && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -188,7 +217,7 @@ bool WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
     if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = false;
     if (!written) {
         error = display::QuotedName(path) + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
+        if (fd >= 0) ::unlink(temporary.c_str());
     }
     return written;
 }

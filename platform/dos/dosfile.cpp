@@ -277,6 +277,8 @@ void MountFile(std::string_view dosName, SharedBytes bytes) { Mounted[UpperCase(
 
 void UnmountFile(std::string_view dosName) { Mounted.erase(UpperCase(dosName)); }
 
+bool IsMountedFile(std::string_view dosName) { return MountedFile(dosName) != nullptr; }
+
 int MapForReading(std::string_view name, SharedBytes& bytes)
 {
     bytes = {};

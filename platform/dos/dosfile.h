@@ -88,6 +88,7 @@ int AtEndOfLine(DosFile& file, bool& atEnd);                               // at
 // never host paths. Mounting a name again replaces its bytes; a file open on them keeps them.
 void MountFile(std::string_view dosName, SharedBytes bytes);
 void UnmountFile(std::string_view dosName);
+bool IsMountedFile(std::string_view dosName);
 
 // A whole file's bytes for reading in place (a mounted file's own, else the file mapped into
 // memory, so that a large archive costs the pages that are read); a DOS error as the others.
@@ -155,6 +156,7 @@ using dos::FindFirst;
 using dos::FindNext;
 using dos::HostNameAsDosText;
 using dos::HostPathForDosName;
+using dos::IsMountedFile;
 using dos::MapForReading;
 using dos::MountFile;
 using dos::OpenForAppending;

@@ -191,10 +191,18 @@ void WriteRows(png_structp png, const Source& source, const PngOptions& options,
                 std::fill(row.begin(), row.end(), png_byte{0});
                 const std::uint8_t* in = source.Indices + start;
                 const int perByte = 8 / depth;
-                for (int x = 0; x < width; ++x) {
-                    const unsigned value = in[x / scale];
-                    const int shift = (perByte - 1 - x % perByte) * depth;
-                    row[static_cast<std::size_t>(x / perByte)] |= static_cast<png_byte>(value << shift);
+                if (scale == 1 && depth == 4) {
+                    // Sixteen colours at the scale of 1, the common case: two pixels a byte.
+                    int x = 0;
+                    for (; x + 1 < width; x += 2)
+                        row[static_cast<std::size_t>(x / 2)] = static_cast<png_byte>(in[x] << 4 | in[x + 1]);
+                    if (x < width) row[static_cast<std::size_t>(x / 2)] = static_cast<png_byte>(in[x] << 4);
+                } else {
+                    for (int x = 0; x < width; ++x) {
+                        const unsigned value = in[x / scale];
+                        const int shift = (perByte - 1 - x % perByte) * depth;
+                        row[static_cast<std::size_t>(x / perByte)] |= static_cast<png_byte>(value << shift);
+                    }
                 }
             } else {
                 const std::uint32_t* in = source.Rgb + start;

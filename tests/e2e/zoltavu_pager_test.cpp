@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -117,6 +118,25 @@ TEST_F(Pager, CtrlCAndSigtermPutTheTerminalBack)
         ASSERT_TRUE(status.has_value()) << Terminal->ScreenText();
         ExpectTheTerminalAsItWas(*status, 128 + signal);
     }
+}
+
+// "-" in a terminal: the art comes from a pipe and is paged with the keyboard of the terminal,
+// where no temporary folder could be made (nothing is written for it).
+TEST(PagerFromAPipe, StandardInputsArtIsShownWithoutATemporaryFolder)
+{
+    ScratchDirectory scratch("zoltavu-e2e-pipe");
+    e2e::PtyOptions options;
+    options.Program = "/bin/sh";
+    options.Arguments = {"-c", std::string("printf 'piped \\033[1mart\\033[0m\\r\\n' | '") + ZOLTAVU_BINARY + "' -"};
+    options.WorkingDirectory = scratch.Path().string();
+    options.Environment = {"TMPDIR=" + (scratch.Path() / "missing").string()};
+    e2e::PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(1) == "piped art"; }, 10s)) << terminal.ScreenText();
+    terminal.Type(e2e::XtermKey("Esc"));
+    const auto status = terminal.WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << terminal.ScreenText();
+    EXPECT_EQ(status->ShellStatus(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // the window's renderer draws for the same cells, every row of a tall file, the scale, a file's
 // own palette and font, and a folder shared among processes with its failures reported.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "platform/render/rom_fonts.h"
 #include "png_reader.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sauce_fixture.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -163,6 +168,138 @@ TEST(RenderFiles, AFolderOnSeveralProcessesReportsEachFailureAndWritesTheRest)
         EXPECT_TRUE(std::filesystem::is_regular_file(scratch.Path() / "out" / (name + ".png"))) << name;
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "out" / "broken.xb.png"));
     EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "out" / "notes.doc.png"));
+}
+
+struct SauceFontCase {
+    const char* Name;
+    std::string FontName;
+    std::uint8_t Flags;
+    int Width, Height;  // of a file of 30 lines and a last one at row 50 of its page
+};
+
+// The record's font and letter spacing choose the cells as the viewer's display does: the 8x8
+// fonts read the art on a page of 50 rows, in 8-line cells.
+TEST(RenderFiles, TheSauceFontChoosesTheCells)
+{
+    const SauceFontCase cases[] = {
+        {"no font", "", 0, 720, 31 * 16},
+        {"IBM VGA", "IBM VGA", 0, 720, 31 * 16},
+        {"IBM EGA: 8 dots", "IBM EGA", 0, 640, 31 * 16},
+        {"IBM VGA50: 9x8", "IBM VGA50", 0, 720, 50 * 8},
+        {"IBM EGA43: 8x8", "IBM EGA43", 0, 640, 50 * 8},
+        {"IBM VGA with 8-dot spacing", "IBM VGA", 0x02, 640, 31 * 16},
+    };
+    for (const SauceFontCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ScratchDirectory scratch("zoltavu-render-sauce-font");
+        std::string art;
+        for (int line = 1; line <= 30; ++line) art += "line " + std::to_string(line) + "\r\n";
+        // Row 50 of the page: the last row of an 8x8 font's screen, past the end of a 25-row one.
+        art += "\x1b[50;1Hbottom";
+        SauceFields fields;
+        fields.FontName = test.FontName;
+        fields.Flags = test.Flags;
+        scratch.Write("font.ans", WithSauce(art, fields));
+        const e2e::ProgramResult result = Render(scratch, {"--render=font.png", "font.ans"});
+        ASSERT_EQ(result.Status, 0) << result.ErrorOutput;
+        const render::RgbImage png = ReadImage(scratch.Path() / "font.png");
+        EXPECT_EQ(png.Width, test.Width);
+        EXPECT_EQ(png.Height, test.Height);
+    }
+}
+
+// "-" reads the art from standard input into memory: it renders where no temporary folder can
+// be made, and nothing but the PNG is written.
+TEST(RenderFiles, StandardInputIsRenderedWithoutATemporaryFolder)
+{
+    ScratchDirectory scratch("zoltavu-render-stdin");
+    scratch.MakeDirectory("out");
+    e2e::ProgramRun run;
+    run.Program = "/bin/sh";
+    run.Arguments = {"-c", std::string("printf 'one\\r\\ntwo\\r\\n' | '") + ZOLTAVU_BINARY + "' --render=out/ -"};
+    run.WorkingDirectory = scratch.Path().string();
+    run.Environment = {"DISPLAY", "WAYLAND_DISPLAY", "ZOLTA_BACKEND",
+                       "TMPDIR=" + (scratch.Path() / "missing").string()};
+    const e2e::ProgramResult result = e2e::RunProgram(run);
+    ASSERT_EQ(result.Status, 0) << result.ErrorOutput;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.Path()))
+        written.push_back(std::filesystem::relative(entry.path(), scratch.Path()).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"out", "out/stdin.png"}));
+    const render::RgbImage png = ReadImage(scratch.Path() / "out" / "stdin.png");
+    EXPECT_EQ(png.Height, 2 * 16);
+}
+
+struct TargetCase {
+    const char* Name;
+    std::function<void(const ScratchDirectory&)> Make;  // puts something at "out.png"
+    std::string Reason;
+};
+
+// A target that is not a plain file of its own is never written through nor replaced: one
+// failure line, the thing in its place as it was, and nothing left beside it.
+TEST(RenderFiles, ATargetThatIsNoPlainFileOfItsOwnIsRefused)
+{
+    const TargetCase cases[] = {
+        {"a symbolic link",
+         [](const ScratchDirectory& scratch) {
+             scratch.Write("victim", "keep");
+             std::filesystem::create_symlink("victim", scratch.Path() / "out.png");
+         },
+         "a symbolic link"},
+        {"a dangling symbolic link",
+         [](const ScratchDirectory& scratch) { std::filesystem::create_symlink("victim", scratch.Path() / "out.png"); },
+         "a symbolic link"},
+        {"a FIFO",
+         [](const ScratchDirectory& scratch) { ASSERT_EQ(::mkfifo((scratch.Path() / "out.png").c_str(), 0644), 0); },
+         "not a regular file"},
+        {"a hard-linked file",
+         [](const ScratchDirectory& scratch) {
+             scratch.Write("victim", "keep");
+             std::filesystem::create_hard_link(scratch.Path() / "victim", scratch.Path() / "out.png");
+         },
+         "other hard links"},
+    };
+    for (const TargetCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        ScratchDirectory scratch("zoltavu-render-target");
+        scratch.Write("a.ans", "art\r\n");
+        test.Make(scratch);
+        const auto before = std::filesystem::symlink_status(scratch.Path() / "out.png").type();
+        const e2e::ProgramResult result = Render(scratch, {"--render=out.png", "a.ans"});
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.ErrorOutput.find("zoltavu: 'a.ans': "), 0u) << result.ErrorOutput;
+        EXPECT_NE(result.ErrorOutput.find(test.Reason), std::string::npos) << result.ErrorOutput;
+        EXPECT_EQ(std::count(result.ErrorOutput.begin(), result.ErrorOutput.end(), '\n'), 1) << result.ErrorOutput;
+        EXPECT_EQ(std::filesystem::symlink_status(scratch.Path() / "out.png").type(), before);
+        if (std::filesystem::exists(scratch.Path() / "victim")) {
+            EXPECT_EQ(scratch.Read("victim"), "keep");
+        }
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.Path())) ++entries;
+        EXPECT_EQ(entries, std::filesystem::exists(scratch.Path() / "victim") ? 3u : 2u);
+    }
+}
+
+// A plain target is replaced with the mode a new file gets, and no temporary is left.
+TEST(RenderFiles, APlainTargetIsReplacedWhole)
+{
+    ScratchDirectory scratch("zoltavu-render-replace");
+    scratch.Write("a.ans", "art\r\n");
+    scratch.Write("out.png", "old");
+    ASSERT_EQ(::chmod((scratch.Path() / "out.png").c_str(), 0600), 0);
+    const mode_t mask = ::umask(022);
+    const e2e::ProgramResult result = Render(scratch, {"--render=out.png", "a.ans"});
+    ::umask(mask);
+    ASSERT_EQ(result.Status, 0) << result.ErrorOutput;
+    EXPECT_EQ(scratch.Read("out.png").substr(1, 3), "PNG");
+    struct stat status {};
+    ASSERT_EQ(::stat((scratch.Path() / "out.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.Path())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST(RenderFiles, TheSameInputGivesTheSameBytes)

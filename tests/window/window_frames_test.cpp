@@ -16,6 +16,8 @@
 #include "platform/pc/pc.h"
 #include "platform/window/window_render.h"
 #include "png_reader.h"
+#include "tests/support/run_program.h"
+#include "tests/support/sauce_fixture.h"
 #include "window_program.h"
 
 using namespace window;
@@ -243,4 +245,50 @@ TEST_F(WindowBackendTest, AfterDrawingOnlyChangesTheWindowHoldsTheWholeFrame)
                 firstY = y;
             }
     EXPECT_EQ(wrong, 0) << "window pixels unlike the frame, the first at " << firstX << "," << firstY;
+}
+
+// --render draws a screen as the window shows it: a 25-row file of every glyph in many colours
+// rendered to PNG is, pixel for pixel, the frame the window presents for the same cells.
+TEST_F(WindowBackendTest, TheRenderedPngOfAScreenIsTheWindowsFrame)
+{
+    std::string cells;
+    for (int i = 0; i < 80 * 25; ++i) {
+        cells += static_cast<char>(i % 256);
+        // No blink bit: the window's frame may be in either half of the blink.
+        cells += static_cast<char>((i / 7 * 13 + i % 11) % 128);
+    }
+    SauceFields sauce;
+    sauce.DataType = 5;  // binary text of 40 x 2 = 80 columns
+    sauce.FileType = 40;
+    Scratch->Write("screen.bin", WithSauce(cells, sauce));
+    e2e::ProgramRun render;
+    render.Program = ZOLTAVU_BINARY;
+    render.Arguments = {"--render=screen.png", "screen.bin"};
+    render.WorkingDirectory = Dir;
+    render.Environment = {"DISPLAY", "WAYLAND_DISPLAY", "ZOLTA_BACKEND", "ZOLTA_ADAPTER"};
+    const e2e::ProgramResult rendered = e2e::RunProgram(render);
+    ASSERT_EQ(rendered.Status, 0) << rendered.ErrorOutput;
+
+    const std::string last = Dir + "/last.png";
+    ChildResult run = RunProgram({{"ZOLTA_PNG", last}}, [cells] {
+        StartPlatform();
+        Registers r;
+        r.AH = 1;
+        r.CH = 0x20;  // no cursor over the cells
+        r.CL = 0;
+        Intr(0x10, r);
+        for (int i = 0; i < 80 * 25; ++i)
+            Put(i % 80 + 1, i / 80 + 1, static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i) * 2]),
+                static_cast<std::uint8_t>(cells[static_cast<std::size_t>(i) * 2 + 1]));
+        for (int i = 0; i < 3; ++i) WaitVerticalRetrace();
+        EndProgram(0);
+    });
+    ASSERT_FALSE(run.TimedOut);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    RgbImage frame, png;
+    ASSERT_TRUE(ReadPng(last, frame));
+    ASSERT_TRUE(ReadPng(Dir + "/screen.png", png));
+    ASSERT_EQ(png.Width, frame.Width);
+    ASSERT_EQ(png.Height, frame.Height);
+    EXPECT_EQ(png.Pixels, frame.Pixels);
 }
