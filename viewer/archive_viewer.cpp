@@ -277,6 +277,7 @@ void ShowEntry(const CatalogEntry& entry)
     options.Pausing = false;
     // A record naming an 8x8 font (IBM VGA50, IBM EGA43) asks for 50 rows.
     options.Rows = asked.Rows == 50 ? 50 : Rows;
+    options.Width = asked.Width;  // wide art on a canvas as wide
     if (sauce.Present)
         options.Length = sauce.ArtLength < UINT32_MAX ? static_cast<std::uint32_t>(sauce.ArtLength) : UINT32_MAX;
     options.IceAtStart =

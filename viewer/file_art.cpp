@@ -158,6 +158,7 @@ bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& a
         ansi::art::ArtOptions options;
         options.Pausing = false;
         options.Rows = settings.Rows;
+        options.Width = formats::DisplayOf(art.Sauce).Width;
         if (art.Sauce.Present)
             options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(artLength, UINT32_MAX));
         options.IceAtStart = settings.Ice == IceMode::On ||
