@@ -166,6 +166,7 @@ bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& a
         options.FileMaySwitch = settings.Ice == IceMode::AsTheFileSays;
         ChooseReadingRules(options, file.Dos, art.Sauce, settings.Encoding);
         art.Image = ansi::art::ReadArtCanvas(file.Dos, options);
+        ansi::art::MaterializeCanvas(art.Image);  // the renderers read every cell
     }
     if (settings.Ice != IceMode::AsTheFileSays) art.Image.NonBlink = settings.Ice == IceMode::On;
     return true;

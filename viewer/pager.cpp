@@ -107,8 +107,8 @@ void DrawArtArea(Pager& pager)
         for (int x = 0; x < ViewColumns; ++x) {
             const int column = view.Left + x;
             formats::ArtCell cell = Blank;
-            if (row < canvas.Height && column < canvas.Width)
-                cell = canvas.Cells[static_cast<std::size_t>(row) * canvas.Width + column];
+            const std::size_t at = static_cast<std::size_t>(row) * canvas.Width + column;
+            if (row < canvas.Height && column < canvas.Width && at < canvas.Cells.size()) cell = canvas.Cells[at];
             if (row == pager.Hit.Row && column >= pager.Hit.Column && column < pager.Hit.Column + pager.Hit.Length)
                 cell.Attribute = Reversed(cell.Attribute);
             out[x * 2] = cell.Character;

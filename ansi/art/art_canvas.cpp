@@ -64,12 +64,26 @@ ArtImage ReadArtCanvas(std::string_view fileName, const ArtOptions& options)
         for (int column = 0; column < columns && nothing; ++column) nothing = ShowsNothing(first[column], state.Ice);
         if (!nothing) pageRows = row;
     }
-    if (canvas.Cells.empty() && pageRows == 0) pageRows = 1;
-    canvas.Cells.insert(canvas.Cells.end(), page, page + static_cast<std::size_t>(pageRows) * columns);
-    canvas.Height = static_cast<int>(canvas.Cells.size() / columns);
+    if (canvas.Cells.empty() && state.Page.KeptBlankRows == 0 && pageRows == 0) pageRows = 1;
+    // Blank rows at the end stay out of the cells (a file of line feeds needs none of them), the
+    // page's as well when they are blank too.
+    const auto* pageEnd = page + static_cast<std::size_t>(pageRows) * columns;
+    const bool pageBlank =
+        std::all_of(page, pageEnd, [](const ArtCell& cell) { return cell.Character == ' ' && cell.Attribute == 0; });
+    const std::size_t storedRows = canvas.Cells.size() / columns;
+    canvas.Height = static_cast<int>(storedRows + state.Page.KeptBlankRows) + pageRows;
+    if (!pageBlank) {
+        canvas.Cells.resize((storedRows + state.Page.KeptBlankRows) * columns, ArtCell{' ', 0});
+        canvas.Cells.insert(canvas.Cells.end(), page, pageEnd);
+    }
     canvas.NonBlink = state.Ice;
     if (state.Cut) formats::NoteArtCut(canvas, "cut at " + std::to_string(maxRows) + " rows");
     return canvas;
+}
+
+void MaterializeCanvas(ArtImage& canvas)
+{
+    canvas.Cells.resize(static_cast<std::size_t>(canvas.Width) * canvas.Height, ArtCell{' ', 0});
 }
 
 }  // namespace ansi::art

@@ -43,9 +43,17 @@ void ScrollUp(TextPage& page)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(page.Columns) * 2;
     if (page.Kept) {
-        const std::size_t kept = page.Kept->size();
-        page.Kept->resize(kept + page.Columns);
-        std::memcpy(page.Kept->data() + kept, page.Screen, rowBytes);
+        const std::uint8_t* top = page.Screen;
+        bool blank = true;
+        for (std::size_t i = 0; i < rowBytes && blank; i += 2) blank = top[i] == ' ' && top[i + 1] == 0;
+        if (blank) {
+            ++page.KeptBlankRows;
+        } else {
+            const std::size_t kept = page.Kept->size();
+            page.Kept->resize(kept + (page.KeptBlankRows + 1) * page.Columns, formats::ArtCell{' ', 0});
+            page.KeptBlankRows = 0;
+            std::memcpy(page.Kept->data() + page.Kept->size() - page.Columns, top, rowBytes);
+        }
     }
     std::memmove(page.Screen, page.Screen + rowBytes, (page.Rows - 1) * rowBytes);
     std::memset(page.Screen + (page.Rows - 1) * rowBytes, 0, rowBytes);

@@ -30,6 +30,9 @@ struct TextPage {
     // A page read into a canvas rather than shown: its Screen is memory of its own, the rows
     // that scroll off its top are kept here, and a clear erases that memory, not the console's.
     std::vector<formats::ArtCell>* Kept = nullptr;
+    // Rows kept that are blank (' ' on black, as a scroll brings them in) and not stored yet: they
+    // are stored only when a row that is not follows them, so a run of line feeds costs nothing.
+    std::size_t KeptBlankRows = 0;
 };
 
 // The TextAttribute that every cell written on the page gets.
