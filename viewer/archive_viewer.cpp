@@ -296,8 +296,7 @@ void ShowEntry(const CatalogEntry& entry)
         options.KeyAtEnd = false;
         quit = ShowArt(entry.Name.View(), options) == ArtEnding::Quit;
         // What the mouse reported while the file arrived is not for the pager.
-        for (MouseEvent stale; ReadMouseEvent(stale);) {
-        }
+        for (MouseEvent stale; ReadMouseEvent(stale);) {}
         options.BitsPerSecond = 0;
         pager.StartAtEnd = true;
     }

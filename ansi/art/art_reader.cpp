@@ -107,7 +107,8 @@ void GiveBack(ArtInput& input, ArtCharacter character)
 // The next row of the page, with a pause there that may end the display.
 void NextArtRow(ArtState& state)
 {
-    if (state.Page.Kept && state.Page.Row == state.Page.Rows && state.Page.Kept->size() / state.Page.Columns + state.Page.KeptBlankRows >= state.KeptRowsLimit) {
+    if (state.Page.Kept && state.Page.Row == state.Page.Rows &&
+        state.Page.Kept->size() / state.Page.Columns + state.Page.KeptBlankRows >= state.KeptRowsLimit) {
         // A canvas full to its last row: the row that would begin is not kept, nor read.
         state.Cut = true;
         state.Quit = true;

@@ -27,7 +27,10 @@ int AtLeastOne(const ControlSequence& sequence, std::size_t i)
 }
 
 // The cursor's column for what acts at the cursor: a full row's cursor stands in its last column.
-int CursorColumn(const TextPage& display) { return display.Column > display.Columns ? display.Columns : display.Column; }
+int CursorColumn(const TextPage& display)
+{
+    return display.Column > display.Columns ? display.Columns : display.Column;
+}
 
 // CUU, CUD, CUF, CUB: by the count (default 1), stopping at the screen's edges.
 void MoveCursor(TextPage& display, const ControlSequence& sequence)

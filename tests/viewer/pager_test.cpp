@@ -265,11 +265,8 @@ TEST(Pager, TheWheelScrollsAndTheKeysBoxGoesBackToTheView)
         int Top;
         const char* Position;
     } steps[] = {{0, 3, "rows 4-27/100 27%"},  // a frame waits for a key after the reports before it
-                 {1, 6, "rows 7-30/100 30%"},
-                 {2, 3, "rows 4-27/100 27%"},
-                 {3, 3, "rows 4-27/100 27%"},
-                 {8, 27, "rows 28-51/100 51%"},
-                 {10, 27, "rows 28-51/100 51%"}};
+                 {1, 6, "rows 7-30/100 30%"},   {2, 3, "rows 4-27/100 27%"},   {3, 3, "rows 4-27/100 27%"},
+                 {8, 27, "rows 28-51/100 51%"}, {10, 27, "rows 28-51/100 51%"}};
     for (const auto& step : steps) {
         SCOPED_TRACE("after " + std::to_string(step.Keys) + " keys");
         const RecordedFrame* frame = While(result, step.Keys);
