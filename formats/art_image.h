@@ -52,7 +52,9 @@ enum class ArtStatus { Whole, Cut, Refused };
 struct ArtImage {
     int Width = 0;  // cells a row
     int Height = 0;
-    std::vector<ArtCell> Cells;                        // Width * Height, row after row
+    // Width * Height, row after row; a canvas read for the pager may leave out its blank rows at
+    // the end (ansi/art/art_canvas.h).
+    std::vector<ArtCell> Cells;
     std::optional<std::array<DacColour, 16>> Palette;  // none: the standard colours apply
     std::optional<ArtFont> Font;                       // none: the ROM font applies
     bool NonBlink = false;                             // attribute bit 7 is a bright background

@@ -35,7 +35,10 @@ struct Setup {
 
 // Everything a sequence can change, after it.
 struct Snapshot {
-    std::uint8_t Column, Row, Foreground, Background, SavedColumn, SavedRow, Blink, LinesSincePause;
+    std::uint16_t Column;
+    std::uint8_t Row, Foreground, Background;
+    std::uint16_t SavedColumn;
+    std::uint8_t SavedRow, Blink, LinesSincePause;
     std::uint8_t ConsoleColumn, ConsoleRow;
     std::uint64_t Clock;
     std::size_t Screen;  // a hash of the visible screen

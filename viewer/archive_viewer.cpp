@@ -263,9 +263,14 @@ void ShowEntry(const CatalogEntry& entry)
     const formats::SauceDisplay& asked = reading.Asked;
     const BinaryArt& art = reading.Binary;
     if (art.Format != formats::ArtFormat::Unknown) {
-        // The file's font and palette in the VGA for this display only.
+        // The image is the canvas, paged in the rows its font asks for, with the file's font and
+        // palette in the VGA for this display only.
         LoadImageLook(art.Image, asked);
-        ShowImage(entry.Name.View(), art.Format, art.Image);
+        PagerOptions pager;
+        pager.Rows = static_cast<std::uint8_t>(ScreenRows());
+        pager.StartAtEnd = !Pausing;
+        pager.Note = ImageNote(entry.Name.View(), art.Format, art.Image);
+        ShowCanvas(art.Image, pager);
         RestoreLook();
         return;
     }
@@ -281,6 +286,8 @@ void ShowEntry(const CatalogEntry& entry)
         options.BitsPerSecond = Speed;
         options.KeyAtEnd = false;
         quit = ShowArt(entry.Name.View(), options) == ArtEnding::Quit;
+        // What the mouse reported while the file arrived is not for the pager.
+        for (MouseEvent stale; ReadMouseEvent(stale);) {}
         options.BitsPerSecond = 0;
         pager.StartAtEnd = true;
     }

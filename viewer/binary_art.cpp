@@ -10,7 +10,6 @@
 #include "ansi/cursor.h"
 #include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
-#include "viewer/screen.h"
 
 using dos::CloseFile;
 using dos::DosFile;
@@ -180,78 +179,12 @@ void RestoreLook()
     ansi::HideCursor();
 }
 
-namespace {
-
-struct ImageView {
-    int Top = 0;   // the image row at the top of the screen, 0-based
-    int Left = 0;  // the image column at the left
-};
-
-void DrawImage(std::string_view dosName, ArtFormat format, const ArtImage& image, const ImageView& view)
+std::string ImageNote(std::string_view dosName, ArtFormat format, const ArtImage& image)
 {
-    const int rows = ScreenRows() - 1;  // the last row is the status row
-    std::uint8_t* screen = VisibleScreen();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < ScreenColumns; ++column) {
-            std::uint8_t* cell = screen + (static_cast<std::size_t>(row) * ScreenColumns + column) * 2;
-            const int x = view.Left + column, y = view.Top + row;
-            if (x < image.Width && y < image.Height) {
-                const formats::ArtCell& art = image.Cells[static_cast<std::size_t>(y) * image.Width + x];
-                cell[0] = art.Character;
-                cell[1] = art.Attribute;
-            } else {
-                cell[0] = ' ';
-                cell[1] = 0;
-            }
-        }
-    }
-    std::string status = " " + std::string(dosName) + "  " + std::string(formats::ArtFormatName(format)) + " " +
-                         std::to_string(image.Width) + "x" + std::to_string(image.Height) + "  rows " +
-                         std::to_string(std::min(image.Height, view.Top + 1)) + "-" +
-                         std::to_string(std::min(image.Height, view.Top + rows));
-    if (image.Width > ScreenColumns)
-        status += "  columns " + std::to_string(view.Left + 1) + "-" +
-                  std::to_string(std::min(image.Width, view.Left + ScreenColumns));
-    if (image.Font && UserFontLoaded() && !DisplayShowsLoadedFont()) status += "  own font not shown";
-    if (image.Status == formats::ArtStatus::Cut) status += "  (cut)";
-    status.resize(ScreenColumns, ' ');
-    std::uint8_t* statusRow = screen + static_cast<std::size_t>(rows) * ScreenColumns * 2;
-    for (int column = 0; column < ScreenColumns; ++column) {
-        // Bit 3 of the attribute would pick the second bank of a 512-character font: grey on blue.
-        statusRow[column * 2] = static_cast<std::uint8_t>(status[static_cast<std::size_t>(column)]);
-        statusRow[column * 2 + 1] = 0x17;
-    }
-}
-
-}  // namespace
-
-void ShowImage(std::string_view dosName, ArtFormat format, const ArtImage& image)
-{
-    const int page = ScreenRows() - 1;
-    const int lastTop = std::max(0, image.Height - page);
-    const int lastLeft = std::max(0, image.Width - ScreenColumns);
-    ImageView view;
-    for (;;) {
-        DrawImage(dosName, format, image, view);
-        WaitRetrace();
-        const KeyStroke key = ReadKeyStroke(KeyPrefixes::ZeroOr224);
-        if (!key.Extended) {
-            if (key.Code == KeyChar::Escape || key.Code == 'q' || key.Code == 'Q') return;
-            if (key.Code == ' ') view.Top = std::min(lastTop, view.Top + page);
-            continue;
-        }
-        switch (key.Scan) {
-        case Scan::Up: view.Top = std::max(0, view.Top - 1); break;
-        case Scan::Down: view.Top = std::min(lastTop, view.Top + 1); break;
-        case Scan::PageUp: view.Top = std::max(0, view.Top - page); break;
-        case Scan::PageDown: view.Top = std::min(lastTop, view.Top + page); break;
-        case Scan::Home: view.Top = 0; break;
-        case Scan::End: view.Top = lastTop; break;
-        case Scan::Left: view.Left = std::max(0, view.Left - 8); break;
-        case Scan::Right: view.Left = std::min(lastLeft, view.Left + 8); break;
-        default: break;
-        }
-    }
+    std::string note = std::string(dosName) + "  " + std::string(formats::ArtFormatName(format)) + " " +
+                       std::to_string(image.Width) + "x" + std::to_string(image.Height);
+    if (image.Font && UserFontLoaded() && !DisplayShowsLoadedFont()) note += "  own font not shown";
+    return note;
 }
 
 }  // namespace viewer

@@ -1,6 +1,6 @@
 // The scene's binary art formats (XBin, BIN, ArtWorx, iCEDraw, Tundra) in the viewer run with
-// arguments: which catalogued files are one, the whole image of such a file, and its display
-// with the file's own font and palette in the emulated VGA for that display.
+// arguments: which catalogued files are one, the whole image of such a file (the pager's canvas),
+// and the file's own font and palette in the emulated VGA for its display.
 #pragma once
 
 #include <string>
@@ -40,9 +40,8 @@ void LoadImageLook(const formats::ArtImage& image, const formats::SauceDisplay& 
 // hidden: the screen of the list as it was.
 void RestoreLook();
 
-// Shows the image a screen at a time until Esc or q (Up/Down a row, PgUp/PgDn and Space a
-// screen, Home/End, Left/Right by 8 columns on a wide image), with a status row naming the file,
-// its format and the rows shown, and "own font not shown" where the display cannot draw it.
-void ShowImage(std::string_view dosName, formats::ArtFormat format, const formats::ArtImage& image);
+// The pager's note on the image: the file, its format and size, and "own font not shown" where
+// the display cannot draw the font loaded for it ("ART.ADF  ArtWorx 80x1  own font not shown").
+std::string ImageNote(std::string_view dosName, formats::ArtFormat format, const formats::ArtImage& image);
 
 }  // namespace viewer

@@ -33,10 +33,12 @@ int MatchInRow(const formats::ArtImage& canvas, const std::vector<std::uint8_t>&
     const int length = static_cast<int>(pattern.size());
     const int last = canvas.Width - length;  // the last column a match can begin at
     if (last < 0) return -1;
-    const formats::ArtCell* cells = canvas.Cells.data() + static_cast<std::size_t>(row) * canvas.Width;
+    // A row the canvas left out of its cells is blanks.
+    const std::size_t first = static_cast<std::size_t>(row) * canvas.Width;
+    const formats::ArtCell* cells = first < canvas.Cells.size() ? canvas.Cells.data() + first : nullptr;
     auto matchesAt = [&](int column) {
         for (int i = 0; i < length; ++i)
-            if (Folded[cells[column + i].Character] != pattern[i]) return false;
+            if ((cells ? Folded[cells[column + i].Character] : std::uint8_t{' '}) != pattern[i]) return false;
         return true;
     };
     if (forward) {

@@ -66,6 +66,7 @@ ArtReading ReadingOf(std::string_view dosName, const ViewerSettings& settings, s
     ansi::art::ArtOptions& options = reading.Text;
     options.Pausing = false;
     options.Rows = reading.Asked.Rows == 50 ? 50 : rows;
+    options.Width = reading.Asked.Width;  // wide art on a canvas as wide
     if (reading.Sauce.Present)
         options.Length = static_cast<std::uint32_t>(std::min<std::uint64_t>(reading.Sauce.ArtLength, UINT32_MAX));
     options.IceAtStart = settings.Ice == IceMode::On ||
@@ -98,6 +99,7 @@ bool ReadFileArt(const ArtFile& file, const ViewerSettings& settings, FileArt& a
         return true;
     }
     art.Image = ansi::art::ReadArtCanvas(file.Dos, reading.Text);
+    ansi::art::MaterializeCanvas(art.Image);  // the renderers read every cell
     if (settings.Ice != IceMode::AsTheFileSays) art.Image.NonBlink = settings.Ice == IceMode::On;
     return true;
 }

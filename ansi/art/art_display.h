@@ -31,6 +31,10 @@ struct ArtOptions {
     // as fast as the file reads. The display of a canvas that follows it skips the key at the end.
     std::uint32_t BitsPerSecond = 0;
     bool KeyAtEnd = true;
+    // The columns of a canvas (ReadArtCanvas): SAUCE's width of wide art, 80 to
+    // formats::ArtMaxWidth (less is 80, more the most). The live display is 80 columns whatever
+    // this says.
+    int Width = 80;
 };
 
 enum class ArtEnding : std::uint8_t {

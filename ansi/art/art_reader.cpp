@@ -11,7 +11,7 @@
 
 using ansi::page::NextRow;
 using ansi::page::PausePrompt;
-using ansi::page::PutCell;
+using ansi::page::PutWideCell;
 using ansi::page::TextPage;
 
 namespace ansi::art {
@@ -107,7 +107,8 @@ void GiveBack(ArtInput& input, ArtCharacter character)
 // The next row of the page, with a pause there that may end the display.
 void NextArtRow(ArtState& state)
 {
-    if (state.Page.Kept && state.Page.Row == state.Page.Rows && state.Page.Kept->size() >= state.KeptRowsLimit * 80) {
+    if (state.Page.Kept && state.Page.Row == state.Page.Rows &&
+        state.Page.Kept->size() / state.Page.Columns + state.Page.KeptBlankRows >= state.KeptRowsLimit) {
         // A canvas full to its last row: the row that would begin is not kept, nor read.
         state.Cut = true;
         state.Quit = true;
@@ -121,12 +122,12 @@ void ShowGlyph(ArtState& state, std::uint8_t character)
 {
     TextPage& display = state.Page;
     state.FullRowEndedByCr = false;
-    if (display.Column > 80) {
+    if (display.Column > display.Columns) {
         // A full row: the line goes on in the next.
         NextArtRow(state);
         if (state.Quit) return;
     }
-    PutCell(display, display.Column, display.Row, character);
+    PutWideCell(display, display.Column, display.Row, character);
     ++display.Column;
 }
 
@@ -135,7 +136,7 @@ void ShowByte(ArtState& state, std::uint8_t byte)
 {
     TextPage& display = state.Page;
     if (byte == CarriageReturn) {
-        if (display.Column > 80) {
+        if (display.Column > display.Columns) {
             // The line end of a full row ends that row, as the file display's NewLine takes it.
             NextArtRow(state);
             state.FullRowEndedByCr = true;
@@ -160,7 +161,7 @@ void ShowByte(ArtState& state, std::uint8_t byte)
 bool AtCursor(ArtState& state)
 {
     state.FullRowEndedByCr = false;
-    if (state.Page.Column > 80) NextArtRow(state);
+    if (state.Page.Column > state.Page.Columns) NextArtRow(state);
     return !state.Quit;
 }
 
@@ -330,7 +331,7 @@ void ReadArtBy(ArtState& state, std::uint32_t length)
             case SequenceStep::Restart: continue;
             case SequenceStep::Complete:
                 inSequence = false;
-                if (state.Page.Column > 80 && ActsAtCursor(sequence)) {
+                if (state.Page.Column > state.Page.Columns && ActsAtCursor(sequence)) {
                     // A full row ends before the sequence is read, as in the file display: the
                     // sequence acts on the next row.
                     NextArtRow(state);

@@ -26,8 +26,11 @@ int AtLeastOne(const ControlSequence& sequence, std::size_t i)
     return value == 0 ? 1 : value;
 }
 
-// The cursor's column for what acts at the cursor: a full row's cursor stands in column 80.
-int CursorColumn(const TextPage& display) { return display.Column > 80 ? 80 : display.Column; }
+// The cursor's column for what acts at the cursor: a full row's cursor stands in its last column.
+int CursorColumn(const TextPage& display)
+{
+    return display.Column > display.Columns ? display.Columns : display.Column;
+}
 
 // CUU, CUD, CUF, CUB: by the count (default 1), stopping at the screen's edges.
 void MoveCursor(TextPage& display, const ControlSequence& sequence)
@@ -42,24 +45,24 @@ void MoveCursor(TextPage& display, const ControlSequence& sequence)
     default: break;
     }
     display.Row = static_cast<std::uint8_t>(Clamp(row, 1, display.Rows));
-    display.Column = static_cast<std::uint8_t>(Clamp(column, 1, 80));
+    display.Column = static_cast<std::uint16_t>(Clamp(column, 1, display.Columns));
 }
 
 // CUP and HVP: row and column, each 1 when not given or 0, kept on the screen.
 void PlaceCursor(TextPage& display, const ControlSequence& sequence)
 {
     display.Row = static_cast<std::uint8_t>(Clamp(AtLeastOne(sequence, 0), 1, display.Rows));
-    display.Column = static_cast<std::uint8_t>(Clamp(AtLeastOne(sequence, 1), 1, 80));
+    display.Column = static_cast<std::uint16_t>(Clamp(AtLeastOne(sequence, 1), 1, display.Columns));
 }
 
-int CursorCell(const TextPage& display) { return (display.Row - 1) * 80 + CursorColumn(display) - 1; }
+int CursorCell(const TextPage& display) { return (display.Row - 1) * display.Columns + CursorColumn(display) - 1; }
 
 // ED: 0 (the default) from the cursor to the end of the screen, 1 from its start to the cursor,
 // 2 the whole screen as the file display's clear: cursor home and a new page.
 void EraseInPage(TextPage& display, const ControlSequence& sequence)
 {
     switch (ParameterOr(sequence, 0, 0)) {
-    case 0: EraseCells(display, CursorCell(display), display.Rows * 80 - 1); break;
+    case 0: EraseCells(display, CursorCell(display), display.Rows * display.Columns - 1); break;
     case 1: EraseCells(display, 0, CursorCell(display)); break;
     case 2: ClearPage(display); break;
     default: break;
@@ -70,11 +73,11 @@ void EraseInPage(TextPage& display, const ControlSequence& sequence)
 // the whole row.
 void EraseInLine(TextPage& display, const ControlSequence& sequence)
 {
-    int rowStart = (display.Row - 1) * 80;
+    const int rowStart = (display.Row - 1) * display.Columns, rowEnd = rowStart + display.Columns - 1;
     switch (ParameterOr(sequence, 0, 0)) {
-    case 0: EraseCells(display, CursorCell(display), rowStart + 79); break;
+    case 0: EraseCells(display, CursorCell(display), rowEnd); break;
     case 1: EraseCells(display, rowStart, CursorCell(display)); break;
-    case 2: EraseCells(display, rowStart, rowStart + 79); break;
+    case 2: EraseCells(display, rowStart, rowEnd); break;
     default: break;
     }
 }
@@ -164,12 +167,12 @@ void StepCursor(ArtState& state, int rows, int columns)
 void PlaceCursorAt(ArtState& state, int row, int column)
 {
     state.Page.Row = static_cast<std::uint8_t>(Clamp(row, 1, state.Page.Rows));
-    state.Page.Column = static_cast<std::uint8_t>(Clamp(column, 1, 80));
+    state.Page.Column = static_cast<std::uint16_t>(Clamp(column, 1, state.Page.Columns));
 }
 
 void EraseToEndOfRow(ArtState& state)
 {
-    EraseCells(state.Page, CursorCell(state.Page), (state.Page.Row - 1) * 80 + 79);
+    EraseCells(state.Page, CursorCell(state.Page), state.Page.Row * state.Page.Columns - 1);
 }
 
 void SetIce(ArtState& state, bool on)
@@ -189,7 +192,7 @@ void ApplyArtSequence(ArtState& state, const ControlSequence& sequence)
     }
     if (const Function& function = FunctionOf(sequence); function.Apply) function.Apply(state, sequence);
     assert(state.Page.Row >= 1 && state.Page.Row <= state.Page.Rows && state.Page.Column >= 1 &&
-           state.Page.Column <= 81);
+           state.Page.Column <= state.Page.Columns + 1);
 }
 
 }  // namespace ansi::art

@@ -17,8 +17,8 @@ namespace ansi::art {
 
 struct ArtState {
     // The cursor, the colours the cells get, the paging and the screen, on the text page the file
-    // display writes too. Column 81 means that the row is full: the next character opens the
-    // next row, and a line end there ends this one (so an 80-character line and its line end
+    // display writes too. Column Columns + 1 means that the row is full: the next character opens
+    // the next row, and a line end there ends this one (so an 80-character line and its line end
     // take one row).
     page::TextPage Page;
     DosFile Input;              // the open file
@@ -60,7 +60,7 @@ void PlaceCursorAt(ArtState& state, int row, int column);    // ^V^H, @POS:nn@, 
 void EraseToEndOfRow(ArtState& state);                       // ^V^G
 
 // Applies a whole sequence (SequenceStep::Complete). Afterwards Row is within 1..Rows and Column
-// within 1..81.
+// within 1..Columns + 1.
 void ApplyArtSequence(ArtState& state, const ControlSequence& sequence);
 
 }  // namespace ansi::art

@@ -8,8 +8,6 @@ namespace ansi::page {
 
 namespace {
 
-constexpr std::size_t RowBytes = 80 * 2;
-
 // The pause marker: nine cells on the bottom row, columns 36..44, in four colour phases.
 constexpr std::uint8_t MarkerFirstColumn = 36;
 constexpr std::uint8_t MarkerCharacters[9] = {'>', '>', 'Z', 'O', 'L', 't', 'A', '<', '<'};
@@ -43,16 +41,25 @@ void ClearMarker(TextPage& page)
 
 void ScrollUp(TextPage& page)
 {
+    const std::size_t rowBytes = static_cast<std::size_t>(page.Columns) * 2;
     if (page.Kept) {
-        const std::size_t kept = page.Kept->size();
-        page.Kept->resize(kept + 80);
-        std::memcpy(page.Kept->data() + kept, page.Screen, RowBytes);
+        const std::uint8_t* top = page.Screen;
+        bool blank = true;
+        for (std::size_t i = 0; i < rowBytes && blank; i += 2) blank = top[i] == ' ' && top[i + 1] == 0;
+        if (blank) {
+            ++page.KeptBlankRows;
+        } else {
+            const std::size_t kept = page.Kept->size();
+            page.Kept->resize(kept + (page.KeptBlankRows + 1) * page.Columns, formats::ArtCell{' ', 0});
+            page.KeptBlankRows = 0;
+            std::memcpy(page.Kept->data() + page.Kept->size() - page.Columns, top, rowBytes);
+        }
     }
-    std::memmove(page.Screen, page.Screen + RowBytes, (page.Rows - 1) * RowBytes);
-    std::memset(page.Screen + (page.Rows - 1) * RowBytes, 0, RowBytes);
+    std::memmove(page.Screen, page.Screen + rowBytes, (page.Rows - 1) * rowBytes);
+    std::memset(page.Screen + (page.Rows - 1) * rowBytes, 0, rowBytes);
     if (page.Kept) {
         // Shown alike, but a canvas's text is searched and printed: its blanks are spaces.
-        for (std::size_t cell = (page.Rows - 1) * RowBytes; cell < page.Rows * RowBytes; cell += 2)
+        for (std::size_t cell = (page.Rows - 1) * rowBytes; cell < page.Rows * rowBytes; cell += 2)
             page.Screen[cell] = ' ';
     }
 }
@@ -105,7 +112,7 @@ void ClearPage(TextPage& page)
     page.Row = 1;
     page.LinesSincePause = 0;
     if (page.Kept)
-        EraseCells(page, 0, page.Rows * 80 - 1);
+        EraseCells(page, 0, page.Rows * page.Columns - 1);
     else
         ClearScreen();
 }

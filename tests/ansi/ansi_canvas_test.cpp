@@ -124,3 +124,25 @@ TEST_F(AnsiCanvas, ArtLongerThanTheBoundIsCutAndNotReadOn)
     EXPECT_EQ(CanvasRow(canvas, CanvasMaxRows), Padded(std::to_string(CanvasMaxRows)));
     EXPECT_EQ(CanvasOf(NumberedLines("L", CanvasMaxRows - 1, 5)).Status, ArtStatus::Whole);
 }
+
+// Blank rows at the end are rows of the canvas without being stored: line feeds past the bound
+// cost no cells; blank rows with something after them are stored as they were.
+TEST_F(AnsiCanvas, BlankRowsAtTheEndAreNotStored)
+{
+    ArtImage feeds = CanvasOf("x" + std::string(CanvasMaxRows + 10, '\n') + "y");
+    EXPECT_EQ(feeds.Height, CanvasMaxRows - 1) << "cut at a line end, which adds no row";
+    EXPECT_EQ(feeds.Status, ArtStatus::Cut);
+    ASSERT_LE(feeds.Cells.size(), 25u * 80) << "the first page at most: it was erased in the console's colours";
+    EXPECT_EQ(CanvasRow(feeds, 1), Padded("x"));
+    MaterializeCanvas(feeds);
+    ASSERT_EQ(feeds.Cells.size(), static_cast<std::size_t>(CanvasMaxRows - 1) * 80);
+    EXPECT_EQ(CanvasRow(feeds, CanvasMaxRows - 1), Padded(""));
+    EXPECT_EQ(CanvasAttribute(feeds, 80, CanvasMaxRows - 1), 0);
+
+    const ArtImage between = CanvasOf("x" + std::string(60, '\n') + "y");
+    EXPECT_EQ(between.Height, 61);
+    ASSERT_EQ(between.Cells.size(), 61u * 80);
+    EXPECT_EQ(CanvasRow(between, 30), Padded(""));
+    EXPECT_EQ(CanvasAttribute(between, 1, 30), 0);
+    EXPECT_EQ(CanvasRow(between, 61), Padded("y"));
+}

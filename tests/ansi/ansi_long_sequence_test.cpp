@@ -24,7 +24,8 @@ std::string Repeat(const std::string& piece, std::size_t times)
 }
 
 struct Display {
-    std::uint8_t Column = 40, Row = 12;
+    std::uint16_t Column = 40;
+    std::uint8_t Row = 12;
     std::uint8_t Foreground = 7, Background = 0, Blink = 0;
     bool operator==(const Display&) const = default;
 };

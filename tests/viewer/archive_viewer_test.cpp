@@ -396,3 +396,54 @@ TEST(ArchiveViewer, PackRulesKeepThePacksCatalogueWithTheNewKeys)
 }
 
 }  // namespace
+
+namespace {
+
+// Wide ANSI: SAUCE's width makes the canvas as wide, each 160-character line one row of it (a
+// colour between its halves), and the pager pans it; without the width the lines wrap at 80.
+TEST(ArchiveViewer, WideAnsiIsReadAsWideAsItsSauceSays)
+{
+    auto line = [](int row) {
+        std::string text;
+        for (int column = 0; column < 160; ++column) {
+            if (column == 80) text += "\x1b[1;33m";
+            text += static_cast<char>('A' + (row + column) % 26);
+        }
+        return text + "\x1b[0m\r\n";
+    };
+    const std::string art = line(0) + line(1) + line(2);
+    SauceFields fields;
+    fields.Width = 160;
+    fields.Lines = 3;
+    ScratchDirectory directory;
+    directory.Write("WIDE.ANS", WithSauce(art, fields));
+    directory.Write("NARROW.ANS", art);
+    for (const char* name : {"WIDE.ANS", "NARROW.ANS"}) {
+        SCOPED_TRACE(name);
+        ViewerSettings settings;
+        settings.Files = {name};
+        ArchiveRun run = RunArchive("{Right}q", settings);
+        ExpectUsersScreenBack(run);
+        const RecordedFrame* first = run.While(0);
+        const RecordedFrame* panned = run.While(2);
+        ASSERT_TRUE(first && panned);
+        if (std::string(name) == "NARROW.ANS") {
+            EXPECT_EQ(first->CharAt(1, 2), 'A' + 80 % 26) << "the second half on a row of its own";
+            EXPECT_NE(first->Text(25).find("rows 1-6/6"), std::string::npos) << first->Text(25);
+            continue;
+        }
+        for (int row = 1; row <= 3; ++row) {
+            std::string expected;
+            for (int column = 8; column < 88; ++column) expected += static_cast<char>('A' + (row - 1 + column) % 26);
+            EXPECT_EQ(panned->Text(row), expected) << "row " << row;
+            EXPECT_EQ(panned->AttributeAt(72, row), 0x07);
+            EXPECT_EQ(panned->AttributeAt(73, row), 0x0E) << "column 81 in its colour";
+            EXPECT_EQ(first->CharAt(1, row), 'A' + (row - 1) % 26);
+        }
+        EXPECT_EQ(first->CharAt(1, 4), ' ');
+        EXPECT_NE(first->Text(25).find("cols 1-80/160 rows 1-3/3 END"), std::string::npos) << first->Text(25);
+        EXPECT_NE(panned->Text(25).find("cols 9-88/160 rows 1-3/3 END"), std::string::npos) << panned->Text(25);
+    }
+}
+
+}  // namespace

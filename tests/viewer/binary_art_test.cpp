@@ -243,4 +243,37 @@ TEST(BinaryArtViewer, ShownFromTheListAndTheListComesBackAsItWas)
     EXPECT_NE(info->Text(23).find("[ ArtWorx, 80 x 1, own font and palette ]"), std::string::npos) << info->Text(23);
 }
 
+// The image is the pager's canvas: an 8-line font pages it in 50 rows, and the status row
+// carries the file's note beside the pager's position.
+TEST(BinaryArtViewer, PagedInTheRowsOfItsFontWithItsNote)
+{
+    Bytes cells;
+    for (int row = 0; row < 60; ++row)
+        cells = cells + Repeat(Bytes{static_cast<std::uint8_t>('a' + row % 26), 0x1E}, 80);
+    ScratchDirectory directory;
+    directory.Write("TALL.XB", AsText(XBinHeader(80, 60, 8, XBinFontFlag) + FontBytes(8, 256, 'A', Glyph8) + cells));
+    ViewerSettings settings;
+    settings.Files = {"TALL.XB"};
+    ViewerRunOutcome run;
+    HeadlessOptions options;
+    options.Keys = ParseKeyScript("{PgDn}q");
+    run.Result = RunHeadless(options, [&] { RunArchiveViewer(settings); });
+    ASSERT_TRUE(run.Result.Ended) << run.Result.FailureMessage;
+    const RecordedFrame* first = run.While(0);
+    const RecordedFrame* last = run.While(2);
+    ASSERT_TRUE(first && last);
+    EXPECT_EQ(first->Rows, 50);
+    EXPECT_TRUE(first->OwnFont);
+    EXPECT_EQ(first->FontHeight, 8);
+    EXPECT_EQ(first->Text(50).rfind("TALL.XB  XBin 80x60  own font not shown", 0), 0u) << first->Text(50);
+    EXPECT_NE(first->Text(50).find(">>ZOLtA<<"), std::string::npos);
+    EXPECT_EQ(first->Text(50).substr(80 - 16), "rows 1-49/60 TOP");
+    EXPECT_EQ(first->CharAt(80, 49), 'a' + 48 % 26);
+    EXPECT_EQ(last->Text(50).substr(80 - 17), "rows 12-60/60 END");
+    EXPECT_EQ(last->CharAt(1, 1), 'a' + 11);
+    EXPECT_EQ(last->AttributeAt(1, 1), 0x1E);
+    EXPECT_EQ(run.Result.Final.Rows, 25);
+    EXPECT_FALSE(run.Result.Final.OwnFont);
+}
+
 }  // namespace

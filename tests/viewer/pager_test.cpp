@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "viewer/key_help.h"
 
 using namespace headless;
 using namespace viewer;
@@ -47,7 +48,10 @@ HeadlessResult RunPager(const formats::ArtImage& canvas, const std::string& scri
 {
     HeadlessOptions headlessOptions;
     headlessOptions.Keys = ParseKeyScript(script);
-    return RunHeadless(headlessOptions, [&] { ShowCanvas(canvas, options); });
+    return RunHeadless(headlessOptions, [&] {
+        EnableMouse(true);  // as the list leaves it
+        ShowCanvas(canvas, options);
+    });
 }
 
 // The last frame shown while the pager waited with exactly n key bytes read.
@@ -141,7 +145,7 @@ TEST(Pager, EveryKeyMovesTheViewWithinTheCanvas)
         {"fifty rows, from the end",
          120,
          80,
-         {.Rows = 50, .StartAtEnd = true},
+         {.Rows = 50, .StartAtEnd = true, .Note = {}},
          {{"", 71, 0, "rows 72-120/120 END"},
           {"{PgUp}", 22, 0, "rows 23-71/120 59%"},
           {"b", 0, 0, "rows 1-49/120 TOP"},
@@ -244,6 +248,45 @@ TEST(Pager, SearchFindsTheTextInAnyCaseAndShowsTheMatchReversed)
                 attribute = static_cast<std::uint8_t>(foreground == background ? 0x70 : foreground << 4 | background);
             }
         ExpectShows(*frame, shown, step.Top, step.Left);
+    }
+}
+
+// The wheel moves three rows a notch and a click nothing, neither typing a key; ? and F1 show
+// the display's keys in the list's box, and any key or a click goes back to the same view.
+TEST(Pager, TheWheelScrollsAndTheKeysBoxGoesBackToTheView)
+{
+    const formats::ArtImage canvas = RowsCanvas(100, 80);
+    const HeadlessResult result =
+        RunPager(canvas, "{WheelDown}x{WheelDown 40,20}x{WheelUp}x{Click 5,5}x{PgDn}?z{F1}{Click 3,3}q");
+    ASSERT_TRUE(!result.Failed) << result.FailureMessage;
+    EXPECT_EQ(result.KeysRead, 11u) << "no report typed a key";
+    const struct {
+        std::size_t Keys;
+        int Top;
+        const char* Position;
+    } steps[] = {{0, 3, "rows 4-27/100 27%"},  // a frame waits for a key after the reports before it
+                 {1, 6, "rows 7-30/100 30%"},   {2, 3, "rows 4-27/100 27%"},   {3, 3, "rows 4-27/100 27%"},
+                 {8, 27, "rows 28-51/100 51%"}, {10, 27, "rows 28-51/100 51%"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE("after " + std::to_string(step.Keys) + " keys");
+        const RecordedFrame* frame = While(result, step.Keys);
+        ASSERT_NE(frame, nullptr);
+        ExpectShows(*frame, canvas, step.Top, 0);
+        EXPECT_EQ(PositionOf(*frame), step.Position);
+    }
+    // The box after ? (7 keys) and after F1 (10, before the click): the display's own keys.
+    for (const std::size_t keys : {std::size_t{7}, std::size_t{10}}) {
+        SCOPED_TRACE("box after " + std::to_string(keys) + " keys");
+        std::string screen;
+        for (const RecordedFrame& frame : result.Frames) {
+            if (frame.KeysRead != keys) continue;
+            for (int row = 1; row <= 25; ++row) screen += frame.Text(row) + "\n";
+            if (screen.find("Keys in a file") != std::string::npos) break;
+            screen.clear();
+        }
+        EXPECT_NE(screen.find("Keys in a file"), std::string::npos);
+        for (const KeyHelp& key : DisplayKeys()) EXPECT_NE(screen.find(key.Keys), std::string::npos) << key.Keys;
+        EXPECT_NE(screen.find("any key goes back"), std::string::npos);
     }
 }
 
