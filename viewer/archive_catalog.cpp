@@ -55,7 +55,7 @@ struct EntryDetail {
 };
 std::vector<EntryDetail> Details;
 
-// An archive opened: its bytes (a file mapped, or a member unpacked into memory) and listing.
+// An archive opened: its bytes (a file of the disk, or a member unpacked into memory) and listing.
 struct OpenArchive {
     SharedBytes Bytes;
     ArchiveListing Listing;
@@ -301,7 +301,7 @@ void DescribeArchive(CatalogEntry& entry, const SharedBytes& bytes, const Archiv
     }
     for (const ArchiveMember& member : listing.Members) {
         if (member.Kind != MemberKind::File || !SameIgnoringCase(member.Path, DizName)) continue;
-        const MemberData diz = formats::ReadMember(bytes.View, member.Entry, DescriptionFileLimit);
+        const MemberData diz = formats::ReadMember(bytes, member.Entry, DescriptionFileLimit);
         std::string first, second;
         if (diz.Outcome == MemberOutcome::Read) FirstTwoLines(diz.Bytes, first, second);
         auto blank = [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; };
@@ -333,13 +333,13 @@ void DescribeMember(CatalogEntry& entry, const EntryDetail& detail)
     if (member.Encrypted) return SetDescriptions(entry, "password-protected", aliased ? base : "");
     if (member.SizeKnown && member.Size > formats::DefaultMemberLimit) return SetDescriptions(entry, "too large", "");
     if (detail.Kind == EntryKind::Archive) {
-        MemberData inner = formats::ReadMember(archive.Bytes.View, member.Entry);
+        MemberData inner = formats::ReadMember(archive.Bytes, member.Entry);
         if (inner.Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + inner.Reason);
         const SharedBytes bytes = BytesOf(std::move(inner.Bytes));
-        DescribeArchive(entry, bytes, formats::ListArchive(bytes.View));
+        DescribeArchive(entry, bytes, formats::ListArchive(bytes));
         return;
     }
-    const MemberData tail = formats::ReadMemberTail(archive.Bytes.View, member.Entry, formats::SauceTailBytes);
+    const MemberData tail = formats::ReadMemberTail(archive.Bytes, member.Entry, formats::SauceTailBytes);
     if (tail.Outcome == MemberOutcome::TooLarge) return SetDescriptions(entry, "too large", "");
     if (tail.Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + tail.Reason);
     const SauceRecord sauce = formats::ReadSauce(tail.Bytes, tail.Size);
@@ -353,9 +353,9 @@ void Describe(CatalogEntry& entry, const EntryDetail& detail)
     if (CurrentArchive() != nullptr) return DescribeMember(entry, detail);
     if (detail.Kind == EntryKind::Archive) {
         SharedBytes bytes;
-        if (int error = MapForReading(entry.Name.View(), bytes); error != 0)
+        if (int error = OpenBytesForReading(entry.Name.View(), bytes); error != 0)
             return DescribeFailure(entry, "cannot read: " + FileFailureReason());
-        DescribeArchive(entry, bytes, formats::ListArchive(bytes.View));
+        DescribeArchive(entry, bytes, formats::ListArchive(bytes));
         return;
     }
     if (detail.Kind == EntryKind::Folder) {
@@ -508,7 +508,7 @@ void BuildMemberCatalog(const OpenArchive& archive, std::string_view inside)
         found.Add(names[k].Dos.View(), {kind, here[k]});
     }
     if (listFile != nullptr) {
-        MemberData list = formats::ReadMember(archive.Bytes.View, listFile->Entry);
+        MemberData list = formats::ReadMember(archive.Bytes, listFile->Entry);
         ListFilePresent = list.Outcome == MemberOutcome::Read;
         if (ListFilePresent) MountFile(ListFileName, BytesOf(std::move(list.Bytes)));
     }
@@ -576,7 +576,7 @@ bool PushArchive(SharedBytes bytes, std::string& note)
         return false;
     }
     auto archive = std::make_shared<OpenArchive>();
-    archive->Listing = formats::ListArchive(bytes.View);
+    archive->Listing = formats::ListArchive(bytes);
     if (!archive->Listing.IsArchive) {
         note = "cannot unpack: " + archive->Listing.Error;
         return false;
@@ -618,7 +618,7 @@ namespace {
 bool PushArchiveFile(std::string_view dosName, std::string& note)
 {
     SharedBytes bytes;
-    if (MapForReading(dosName, bytes) != 0) {
+    if (OpenBytesForReading(dosName, bytes) != 0) {
         note = "cannot read: " + FileFailureReason();
         return false;
     }
@@ -663,7 +663,7 @@ bool EnterEntry(const CatalogEntry& entry, std::string& note)
             note = member.CannotUnpack;
             return false;
         }
-        MemberData inner = formats::ReadMember(archive->Bytes.View, member.Entry);
+        MemberData inner = formats::ReadMember(archive->Bytes, member.Entry);
         if (inner.Outcome != MemberOutcome::Read) {
             note = name + ": " + inner.Reason;
             return false;
@@ -710,7 +710,7 @@ bool MountEntry(const CatalogEntry& entry, std::string& note)
         note = member.CannotUnpack;
         return false;
     }
-    MemberData data = formats::ReadMember(archive->Bytes.View, member.Entry);
+    MemberData data = formats::ReadMember(archive->Bytes, member.Entry);
     if (data.Outcome != MemberOutcome::Read) {
         note = data.Outcome == MemberOutcome::Encrypted ? "password-protected: not shown"
                : data.Outcome == MemberOutcome::TooLarge
