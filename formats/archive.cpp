@@ -151,7 +151,7 @@ archive* OpenReader(const SharedBytes& bytes, DiskSource& source, std::string& e
     return reader;
 }
 
-SharedBytes InMemory(std::span<const std::uint8_t> bytes) { return {bytes, nullptr, nullptr, 0}; }
+SharedBytes InMemory(std::span<const std::uint8_t> bytes) { return {bytes, nullptr, nullptr}; }
 
 std::string WideToUtf8(const wchar_t* wide)
 {
@@ -342,6 +342,22 @@ ArchiveListing List(const SharedBytes& bytes)
     return listing;
 }
 
+// Whether the member of the header can be read; if not, result says why.
+bool Readable(archive_entry* header, MemberData& result)
+{
+    if (archive_entry_is_encrypted(header) != 0) {
+        result.Outcome = MemberOutcome::Encrypted;
+        result.Reason = "password-protected";
+        return false;
+    }
+    if (KindOf(header) != MemberKind::File) {
+        result.Outcome = MemberOutcome::Failed;
+        result.Reason = "not a file";
+        return false;
+    }
+    return true;
+}
+
 // Opens the archive at the entry, or says why not. On success the reader is left at its data.
 archive* OpenAtEntry(const SharedBytes& bytes, DiskSource& source, std::size_t entry, MemberData& result)
 {
@@ -356,15 +372,7 @@ archive* OpenAtEntry(const SharedBytes& bytes, DiskSource& source, std::size_t e
             break;
         }
         if (index < entry) continue;
-        if (archive_entry_is_encrypted(header) != 0) {
-            result.Outcome = MemberOutcome::Encrypted;
-            result.Reason = "password-protected";
-        } else if (KindOf(header) != MemberKind::File) {
-            result.Outcome = MemberOutcome::Failed;
-            result.Reason = "not a file";
-        } else {
-            return reader;
-        }
+        if (Readable(header, result)) return reader;
         break;
     }
     archive_read_free(reader);
@@ -395,6 +403,18 @@ void Stream(archive* reader, std::uint64_t limit, MemberData& result, Take take)
         }
         take(std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(got)));
     }
+}
+
+// The tail of what has streamed by, with the chunk behind it, kept to tailBytes.
+void KeepTail(std::vector<std::uint8_t>& tail, std::span<const std::uint8_t> chunk, std::size_t tailBytes)
+{
+    if (chunk.size() >= tailBytes) {
+        tail.assign(chunk.end() - static_cast<std::ptrdiff_t>(tailBytes), chunk.end());
+        return;
+    }
+    const std::size_t keep = std::min(tail.size(), tailBytes - chunk.size());
+    tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    tail.insert(tail.end(), chunk.begin(), chunk.end());
 }
 
 void Drop(std::vector<std::uint8_t>& bytes)
@@ -447,16 +467,8 @@ MemberData ReadMemberTail(const SharedBytes& archive, std::size_t entry, std::si
     MemberData result;
     DiskSource source;
     if (::archive* reader = OpenAtEntry(archive, source, entry, result)) {
-        std::vector<std::uint8_t>& tail = result.Bytes;
-        Stream(reader, limit, result, [&](std::span<const std::uint8_t> chunk) {
-            if (chunk.size() >= tailBytes) {
-                tail.assign(chunk.end() - static_cast<std::ptrdiff_t>(tailBytes), chunk.end());
-                return;
-            }
-            const std::size_t keep = std::min(tail.size(), tailBytes - chunk.size());
-            tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
-            tail.insert(tail.end(), chunk.begin(), chunk.end());
-        });
+        Stream(reader, limit, result,
+               [&](std::span<const std::uint8_t> chunk) { KeepTail(result.Bytes, chunk, tailBytes); });
         archive_read_free(reader);
     }
     if (result.Outcome != MemberOutcome::Read) Drop(result.Bytes);
@@ -464,10 +476,60 @@ MemberData ReadMemberTail(const SharedBytes& archive, std::size_t entry, std::si
     return result;
 }
 
+std::vector<MemberData> ReadMemberTails(const SharedBytes& archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit)
+{
+    std::vector<MemberData> results(entries.size());
+    if (entries.empty()) return results;
+    // The places in results of each entry asked for, by entry.
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    const locale_t previous = EnterUtf8();
+    DiskSource source;
+    std::string error;
+    ::archive* reader = OpenReader(archive, source, error);
+    std::size_t next = 0;  // in order
+    for (std::size_t index = 0; reader != nullptr && next < order.size(); ++index) {
+        archive_entry* header = nullptr;
+        const int status = archive_read_next_header(reader, &header);
+        if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) {
+            const MemberOutcome outcome = status == ARCHIVE_EOF ? MemberOutcome::NoSuchMember : MemberOutcome::Failed;
+            const std::string reason = status == ARCHIVE_EOF ? "no such member" : ErrorOf(reader);
+            for (; next < order.size(); ++next) {
+                results[order[next]].Outcome = outcome;
+                results[order[next]].Reason = reason;
+            }
+            break;
+        }
+        if (entries[order[next]] != index) continue;
+        MemberData& result = results[order[next]];
+        if (Readable(header, result))
+            Stream(reader, limit, result,
+                   [&](std::span<const std::uint8_t> chunk) { KeepTail(result.Bytes, chunk, tailBytes); });
+        if (result.Outcome != MemberOutcome::Read) Drop(result.Bytes);
+        // An entry asked for twice gets the same answer.
+        for (++next; next < order.size() && entries[order[next]] == index; ++next) results[order[next]] = result;
+    }
+    if (reader != nullptr) archive_read_free(reader);
+    for (; next < order.size(); ++next) {  // no reader: the archive's own reason
+        results[order[next]].Outcome = MemberOutcome::Failed;
+        results[order[next]].Reason = error;
+    }
+    Leave(previous);
+    return results;
+}
+
 MemberData ReadMemberTail(std::span<const std::uint8_t> archive, std::size_t entry, std::size_t tailBytes,
                           std::uint64_t limit)
 {
     return ReadMemberTail(InMemory(archive), entry, tailBytes, limit);
+}
+
+std::vector<MemberData> ReadMemberTails(std::span<const std::uint8_t> archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit)
+{
+    return ReadMemberTails(InMemory(archive), entries, tailBytes, limit);
 }
 
 }  // namespace formats

@@ -87,4 +87,11 @@ MemberData ReadMemberTail(const dos::SharedBytes& archive, std::size_t entry, st
 MemberData ReadMemberTail(std::span<const std::uint8_t> archive, std::size_t entry, std::size_t tailBytes,
                           std::uint64_t limit = DefaultMemberLimit);
 
+// ReadMemberTail of several members at once (their entries in any order, each answered in its
+// place), in one pass over the archive: a screenful of SAUCE records costs one opening of it.
+std::vector<MemberData> ReadMemberTails(const dos::SharedBytes& archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit = DefaultMemberLimit);
+std::vector<MemberData> ReadMemberTails(std::span<const std::uint8_t> archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit = DefaultMemberLimit);
+
 }  // namespace formats

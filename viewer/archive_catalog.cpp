@@ -319,7 +319,17 @@ void DescribeArchive(CatalogEntry& entry, const SharedBytes& bytes, const Archiv
 
 const OpenArchive* CurrentArchive() { return Places.empty() ? nullptr : Places.back().Archive.get(); }
 
-void DescribeMember(CatalogEntry& entry, const EntryDetail& detail)
+// Whether an entry of the archive listed is described from its member's SAUCE tail: art that the
+// listing does not already say cannot be read.
+bool DescribedByTail(const EntryDetail& detail)
+{
+    const ArchiveMember& member = CurrentArchive()->Listing.Members[detail.Member];
+    return detail.Kind == EntryKind::Art && member.CannotUnpack.empty() && !member.Encrypted &&
+           !(member.SizeKnown && member.Size > formats::DefaultMemberLimit);
+}
+
+// tail: the member's SAUCE tail where it was read already (nullptr: read here).
+void DescribeMember(CatalogEntry& entry, const EntryDetail& detail, const MemberData* tail)
 {
     const OpenArchive& archive = *CurrentArchive();
     const ArchiveMember& member = archive.Listing.Members[detail.Member];
@@ -339,18 +349,22 @@ void DescribeMember(CatalogEntry& entry, const EntryDetail& detail)
         DescribeArchive(entry, bytes, formats::ListArchive(bytes));
         return;
     }
-    const MemberData tail = formats::ReadMemberTail(archive.Bytes, member.Entry, formats::SauceTailBytes);
-    if (tail.Outcome == MemberOutcome::TooLarge) return SetDescriptions(entry, "too large", "");
-    if (tail.Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + tail.Reason);
-    const SauceRecord sauce = formats::ReadSauce(tail.Bytes, tail.Size);
+    MemberData read;
+    if (tail == nullptr) {
+        read = formats::ReadMemberTail(archive.Bytes, member.Entry, formats::SauceTailBytes);
+        tail = &read;
+    }
+    if (tail->Outcome == MemberOutcome::TooLarge) return SetDescriptions(entry, "too large", "");
+    if (tail->Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + tail->Reason);
+    const SauceRecord sauce = formats::ReadSauce(tail->Bytes, tail->Size);
     const std::string byWhom = AuthorAndGroup(sauce);
     if (!sauce.Title.empty() || !byWhom.empty()) return SetDescriptions(entry, sauce.Title, byWhom);
     if (aliased) SetDescriptions(entry, " ", base);
 }
 
-void Describe(CatalogEntry& entry, const EntryDetail& detail)
+void Describe(CatalogEntry& entry, const EntryDetail& detail, const MemberData* tail)
 {
-    if (CurrentArchive() != nullptr) return DescribeMember(entry, detail);
+    if (CurrentArchive() != nullptr) return DescribeMember(entry, detail, tail);
     if (detail.Kind == EntryKind::Archive) {
         SharedBytes bytes;
         if (int error = OpenBytesForReading(entry.Name.View(), bytes); error != 0)
@@ -726,12 +740,27 @@ void UnmountEntry(const CatalogEntry& entry) { UnmountFile(entry.Name.View()); }
 
 void DescribeEntries(CatalogEntry* first, CatalogEntry* last)
 {
+    std::vector<std::size_t> indexes;
     for (CatalogEntry* entry = first; entry != nullptr && entry != TailSentinel; entry = entry->Next) {
         if (std::size_t index = IndexOf(entry); index < EntriesUsed && Undescribed[index]) {
             Undescribed[index] = false;
-            Describe(*entry, Details[index]);
+            indexes.push_back(index);
         }
         if (entry == last) break;
+    }
+    // Inside an archive the SAUCE tails of the art are read in one pass over it, not one each.
+    std::vector<std::size_t> members;
+    std::vector<MemberData> tails;
+    if (const OpenArchive* archive = CurrentArchive()) {
+        for (std::size_t index : indexes)
+            if (DescribedByTail(Details[index]))
+                members.push_back(archive->Listing.Members[Details[index].Member].Entry);
+        if (members.size() > 1) tails = formats::ReadMemberTails(archive->Bytes, members, formats::SauceTailBytes);
+    }
+    std::size_t next = 0;
+    for (std::size_t index : indexes) {
+        const bool byTail = !tails.empty() && DescribedByTail(Details[index]);
+        Describe(EntryAt(index), Details[index], byTail ? &tails[next++] : nullptr);
     }
 }
 

@@ -269,14 +269,19 @@ SharedBytes BytesOf(std::vector<std::uint8_t> bytes)
 {
     auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     const std::span<const std::uint8_t> view(owner->data(), owner->size());
-    return {view, std::move(owner), nullptr, 0};
+    return {view, std::move(owner), nullptr};
 }
 
 void MountFile(std::string_view dosName, SharedBytes bytes) { Mounted[UpperCase(dosName)] = std::move(bytes); }
 
 void UnmountFile(std::string_view dosName) { Mounted.erase(UpperCase(dosName)); }
 
-std::uint64_t SizeOf(const SharedBytes& bytes) { return bytes.Disk ? bytes.DiskSize : bytes.View.size(); }
+std::uint64_t SizeOf(const SharedBytes& bytes)
+{
+    if (!bytes.Disk) return bytes.View.size();
+    struct stat st {};
+    return fstat(*bytes.Disk, &st) == 0 ? static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) : 0;
+}
 
 std::int64_t ReadBytesAt(const SharedBytes& bytes, std::uint64_t offset, std::span<std::uint8_t> into)
 {
@@ -308,12 +313,6 @@ int OpenBytesForReading(std::string_view name, SharedBytes& bytes)
     }
     DosFile file;
     if (int e = OpenForReading(file, name)) return e;
-    struct stat st {};
-    if (fstat(file.Descriptor, &st) != 0) {
-        const int error = DosError(errno, Doing::Reading);
-        CloseDescriptor(file);
-        return error;
-    }
     // The descriptor leaves the layer's open files: the bytes own it now, and close it with their
     // last copy (a fresh machine's closing of every file must not pull it from under them).
     OpenDescriptors.erase(file.Descriptor);
@@ -321,7 +320,6 @@ int OpenBytesForReading(std::string_view name, SharedBytes& bytes)
         close(*descriptor);
         delete descriptor;
     });
-    bytes.DiskSize = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
     file.Descriptor = -1;
     return 0;
 }

@@ -41,15 +41,13 @@ namespace dos {
 struct SharedBytes {
     std::span<const std::uint8_t> View;
     std::shared_ptr<const void> Owner;
-    // A file of the disk (View empty then): its descriptor, closed with the last copy, and its
-    // size when it was opened.
+    // A file of the disk (View empty then): its descriptor, closed with the last copy.
     std::shared_ptr<const int> Disk;
-    std::uint64_t DiskSize = 0;
 };
 
 SharedBytes BytesOf(std::vector<std::uint8_t> bytes);
 
-// The bytes' size (a file's when it was opened).
+// The bytes' size: a file's as it is now, so that one that shrank is not read past its end.
 std::uint64_t SizeOf(const SharedBytes& bytes);
 
 // Up to into.size() bytes from offset into into: how many were read, fewer where the bytes end

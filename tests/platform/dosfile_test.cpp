@@ -531,7 +531,8 @@ TEST_F(PlatformFiles, MountedBytesReadAsAFileUnderTheirNameAndNeverReachTheDisk)
 }
 
 // Bytes read at offsets, from a file of the disk or a mount; a file that shrinks after the opening
-// only reads short (a mapping of it would stop the process), and one that goes away still reads.
+// only reads short and says so in its size (a mapping of it would stop the process), and one that
+// goes away still reads.
 TEST_F(PlatformFiles, BytesForReadingGiveAFilesOrAMountsBytesAtAnyOffset)
 {
     Put("PACK.ZIP", "PK bytes");
@@ -550,7 +551,7 @@ TEST_F(PlatformFiles, BytesForReadingGiveAFilesOrAMountsBytesAtAnyOffset)
     EXPECT_EQ(readAt(8, 4), "");
     EXPECT_EQ(readAt(std::uint64_t{1} << 62, 4), "");
     ASSERT_EQ(truncate("PACK.ZIP", 2), 0);
-    EXPECT_EQ(SizeOf(bytes), 8u);
+    EXPECT_EQ(SizeOf(bytes), 2u);
     EXPECT_EQ(readAt(0, 8), "PK");
     EXPECT_EQ(readAt(4, 4), "");
     ASSERT_EQ(unlink("PACK.ZIP"), 0);
