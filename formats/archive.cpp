@@ -310,15 +310,16 @@ ArchiveListing List(const SharedBytes& bytes)
         if (IsZip(reader)) {
             if (!zipNamesRead) {
                 for (ZipName& name : ZipCentralNames(bytes)) {
-                    const auto [at, added] = zipNames.try_emplace(std::move(name.Name), ZipNameFacts{name.Utf8, name.Method});
+                    const auto [at, added] =
+                        zipNames.try_emplace(std::move(name.Name), ZipNameFacts{name.Utf8, name.Method});
                     if (!added && at->second.Method != name.Method) at->second.Method = -1;
                 }
                 zipNamesRead = true;
             }
             const auto found = zipNames.find(stored);
             member.UnicodeName = found == zipNames.end() ? !zipNames.empty() && IsUtf8(stored) : found->second.Utf8;
-            unpacks = found != zipNames.end() &&
-                      (found->second.Method == ZipStored || found->second.Method == ZipDeflated);
+            unpacks =
+                found != zipNames.end() && (found->second.Method == ZipStored || found->second.Method == ZipDeflated);
         } else {
             member.UnicodeName = IsUtf8(stored);
         }
@@ -327,7 +328,8 @@ ArchiveListing List(const SharedBytes& bytes)
         // A first byte tells a method the library cannot unpack (and a damaged member) at once.
         // Where the header already says it can, the member is left unread: the library would
         // unpack a whole buffer of it for that byte.
-        if (member.Kind == MemberKind::File && !member.Encrypted && !unpacks && !(member.SizeKnown && member.Size == 0)) {
+        if (member.Kind == MemberKind::File && !member.Encrypted && !unpacks &&
+            !(member.SizeKnown && member.Size == 0)) {
             std::uint8_t first = 0;
             if (archive_read_data(reader, &first, 1) < 0) member.CannotUnpack = "cannot unpack: " + ErrorOf(reader);
         }

@@ -294,8 +294,7 @@ std::int64_t ReadBytesAt(const SharedBytes& bytes, std::uint64_t offset, std::sp
     std::size_t done = 0;
     while (done < into.size()) {
         if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t n =
-            pread(*bytes.Disk, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        const ssize_t n = pread(*bytes.Disk, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;

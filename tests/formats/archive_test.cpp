@@ -1,7 +1,6 @@
 #include "formats/archive.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <functional>
@@ -346,8 +345,7 @@ TEST(ArchiveMembers, TailsOfSeveralMembersInOnePassAnswerAsOneEach)
         EXPECT_EQ(Text(tails[0].Bytes), "tiny");
         EXPECT_EQ(Text(tails[1].Bytes), Nfo.substr(0, 100));
         EXPECT_EQ(tails[3].Outcome, MemberOutcome::NoSuchMember);
-        EXPECT_EQ(ReadMemberTails(bytes, std::vector<std::size_t>{nfo}, 100, 1000)[0].Outcome,
-                  MemberOutcome::TooLarge);
+        EXPECT_EQ(ReadMemberTails(bytes, std::vector<std::size_t>{nfo}, 100, 1000)[0].Outcome, MemberOutcome::TooLarge);
     }
     const std::vector<std::uint8_t> junk = {'n', 'o', 'p', 'e'};
     const std::vector<MemberData> none = ReadMemberTails(junk, std::vector<std::size_t>{0, 1}, 100);
@@ -361,7 +359,8 @@ TEST(ArchiveMembers, TailsOfSeveralMembersInOnePassAnswerAsOneEach)
 TEST(ArchiveMembers, AnArchiveFileThatShrinksAfterOpeningFailsToReadInsteadOfStopping)
 {
     std::vector<MemberToWrite> members;
-    for (int i = 0; i < 8; ++i) members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, 'a' + i)});
+    for (int i = 0; i < 8; ++i)
+        members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, static_cast<char>('a' + i))});
     for (const auto& [format, filter] : {std::pair{"zip", ""}, {"tar", ""}, {"7z", ""}}) {
         SCOPED_TRACE(format);
         const std::vector<std::uint8_t> bytes = MakeArchive({format, filter, "", false}, members);

@@ -253,7 +253,8 @@ TEST(ArchivePlaces, ACorruptArchiveOpensAsFarAsItReadsAndSaysWhereItStopped)
 TEST(ArchivePlaces, AnArchiveCutShortWhileListedSaysWhyInsteadOfStopping)
 {
     std::vector<MemberToWrite> members;
-    for (int i = 0; i < 8; ++i) members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, 'a' + i)});
+    for (int i = 0; i < 8; ++i)
+        members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, static_cast<char>('a' + i))});
     const std::vector<std::uint8_t> zip = MakeArchive({"zip", "", "zip:compression=store", false}, members);
     ScratchDirectory directory;
     directory.Write("PACK.ZIP", zip);
