@@ -1,6 +1,6 @@
 // Figures of the archive reader, on a ZIP of 500 members of 20,000 bytes that do not compress
 // (about 10 MB):
-// - the time to list it (every member's first byte read, nothing more);
+// - the time to list it (the headers read; the members, stored or deflated, left unread);
 // - the peak resident memory the listing adds to the archive's bytes, beside that of a ZIP of
 //   one member, and what reading one member adds, each measured in a child process whose peak
 //   is reset first.

@@ -8,10 +8,12 @@
 // - the peak memory at the list on the terminal and on the window backend (under Xvfb), and on
 //   the terminal with a folder of 65,535 files;
 // - ZLTAPP's start to its device prompt, its audio thread's CPU per second of music, and its
-//   peak memory with music and without.
+//   peak memory with music and without;
+// - the viewer given a 10 MB ZIP of 500 members: its time to the list and its peak memory there,
+//   beside a folder of the same files.
 // The machine may be shared: every time is the best or the median of a few runs. The groups live
 // in units of their own (programs_keys_bench.cpp, programs_tmux_bench.cpp,
-// programs_memory_bench.cpp); this one holds what they share and picks the groups to run.
+// programs_memory_bench.cpp, programs_pager_bench.cpp, programs_archive_bench.cpp); this one holds what they share and picks the groups to run.
 #include "bench/programs_bench.h"
 
 #include <signal.h>
@@ -118,7 +120,7 @@ void WaitUntilQuiet(e2e::PtyTerminal& terminal, std::chrono::milliseconds quiet,
 
 }  // namespace programs_bench
 
-// With arguments, only the named groups run: start, tmux, slide, keys, memory, zltapp, pager.
+// With arguments, only the named groups run: start, tmux, slide, keys, memory, zltapp, pager, archive.
 int main(int argc, char** argv)
 {
     auto wanted = [&](const char* group) {
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
         }
         if (wanted("start")) programs_bench::StartUpFigures();
         if (wanted("pager")) programs_bench::PagerFigures();
+        if (wanted("archive")) programs_bench::ArchiveFigures();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_programs: %s\n", e.what());
         return 1;

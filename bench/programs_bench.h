@@ -36,7 +36,7 @@ e2e::PtyOptions Viewer(const fs::path& directory, std::vector<std::string> argum
 void WaitUntilQuiet(e2e::PtyTerminal& terminal, std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
 
 // The groups (programs_keys_bench.cpp, programs_tmux_bench.cpp, programs_memory_bench.cpp,
-// programs_pager_bench.cpp).
+// programs_pager_bench.cpp, programs_archive_bench.cpp).
 void GeneratorFigures();
 void SlideFigures();
 void KeyLatencyFigures();
@@ -46,5 +46,6 @@ void CatalogueMemoryFigure();
 void WindowMemoryFigure();
 void StartUpFigures();
 void PagerFigures();
+void ArchiveFigures();
 
 }  // namespace programs_bench

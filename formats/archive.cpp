@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <unordered_map>
 
@@ -13,11 +17,13 @@
 
 namespace formats {
 
+using dos::SharedBytes;
+
 namespace {
 
 // The names of a listing together stay below this; an archive of more is listed in part.
 constexpr std::size_t ListingNameBudget = std::size_t{32} << 20;
-constexpr std::size_t ChunkBytes = 64 * 1024;
+constexpr std::size_t ChunkBytes = 64 * 1024, SoughtChunkBytes = 4 * 1024;
 
 // The archive library converts the names it knows the charset of (7z, RAR5, flagged ZIP
 // names, pax) into the charset of the calling thread's locale: under a UTF-8 one every such
@@ -48,9 +54,61 @@ std::string ErrorOf(archive* reader)
     return text != nullptr && *text != 0 ? text : "unknown error";
 }
 
-// A reader over the bytes, or nullptr with the reason in error. Only the archive formats: the
-// library's text formats would take an NFO for an archive (and one of them opens host files).
-archive* OpenReader(std::span<const std::uint8_t> bytes, std::string& error)
+// Where the library stands in an archive on the disk, and the chunk it was given last.
+struct DiskSource {
+    const SharedBytes* Bytes = nullptr;
+    std::uint64_t Position = 0;
+    // The next read follows a seek: most likely to a header, so it is kept short, and a listing
+    // that visits every member's header reads little more than the headers.
+    bool Sought = true;
+    std::vector<std::uint8_t> Chunk;
+};
+
+la_ssize_t ReadDisk(archive* reader, void* data, const void** buffer)
+{
+    auto* source = static_cast<DiskSource*>(data);
+    source->Chunk.resize(ChunkBytes);
+    const std::size_t wanted = source->Sought ? SoughtChunkBytes : ChunkBytes;
+    source->Sought = false;
+    const std::int64_t got =
+        dos::ReadBytesAt(*source->Bytes, source->Position, std::span(source->Chunk.data(), wanted));
+    if (got < 0) {
+        archive_set_error(reader, EIO, "cannot read the archive: %s", std::strerror(errno));
+        return ARCHIVE_FATAL;
+    }
+    source->Position += static_cast<std::uint64_t>(got);
+    *buffer = source->Chunk.data();
+    return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t SkipDisk(archive*, void* data, la_int64_t request)
+{
+    auto* source = static_cast<DiskSource*>(data);
+    const std::uint64_t size = dos::SizeOf(*source->Bytes);
+    const std::uint64_t left = size > source->Position ? size - source->Position : 0;
+    const std::uint64_t skipped = std::min(static_cast<std::uint64_t>(std::max<la_int64_t>(request, 0)), left);
+    source->Position += skipped;
+    source->Sought = true;
+    return static_cast<la_int64_t>(skipped);
+}
+
+la_int64_t SeekDisk(archive*, void* data, la_int64_t offset, int whence)
+{
+    auto* source = static_cast<DiskSource*>(data);
+    const auto size = static_cast<la_int64_t>(dos::SizeOf(*source->Bytes));
+    const la_int64_t base = whence == SEEK_END   ? size
+                            : whence == SEEK_CUR ? static_cast<la_int64_t>(source->Position)
+                                                 : 0;
+    if ((offset < 0 && base + offset < 0) || (offset > 0 && base > INT64_MAX - offset)) return ARCHIVE_FATAL;
+    source->Position = static_cast<std::uint64_t>(base + offset);
+    source->Sought = true;
+    return base + offset;
+}
+
+// A reader over the bytes (source holds its place in bytes on the disk, and outlives it), or
+// nullptr with the reason in error. Only the archive formats: the library's text formats would
+// take an NFO for an archive (and one of them opens host files).
+archive* OpenReader(const SharedBytes& bytes, DiskSource& source, std::string& error)
 {
     archive* reader = archive_read_new();
     if (reader == nullptr) {
@@ -72,15 +130,28 @@ archive* OpenReader(std::span<const std::uint8_t> bytes, std::string& error)
     // LHA names without a charset of their own are DOS ones: code page 437, not the Japanese
     // code page the library would assume.
     archive_read_set_options(reader, "lha:hdrcharset=CP437");
-    static const std::uint8_t Nothing = 0;
-    const void* data = bytes.empty() ? &Nothing : bytes.data();
-    if (archive_read_open_memory(reader, data, bytes.size()) != ARCHIVE_OK) {
+    int opened = ARCHIVE_FATAL;
+    if (bytes.Disk) {
+        source.Bytes = &bytes;
+        archive_read_set_callback_data(reader, &source);
+        archive_read_set_read_callback(reader, ReadDisk);
+        archive_read_set_skip_callback(reader, SkipDisk);
+        archive_read_set_seek_callback(reader, SeekDisk);
+        opened = archive_read_open1(reader);
+    } else {
+        static const std::uint8_t Nothing = 0;
+        const void* data = bytes.View.empty() ? &Nothing : bytes.View.data();
+        opened = archive_read_open_memory(reader, data, bytes.View.size());
+    }
+    if (opened != ARCHIVE_OK) {
         error = ErrorOf(reader);
         archive_read_free(reader);
         return nullptr;
     }
     return reader;
 }
+
+SharedBytes InMemory(std::span<const std::uint8_t> bytes) { return {bytes, nullptr, nullptr}; }
 
 std::string WideToUtf8(const wchar_t* wide)
 {
@@ -167,16 +238,37 @@ std::string ArchiveKindOf(archive* reader)
 
 bool IsZip(archive* reader) { return (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
 
-ArchiveListing List(std::span<const std::uint8_t> bytes)
+// Formats that store each member as it is (any compression is around the whole archive): a
+// member's data can only fail to read where the archive ends early, which its listing says.
+bool StoresMembersAsTheyAre(archive* reader)
+{
+    switch (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) {
+    case ARCHIVE_FORMAT_TAR:
+    case ARCHIVE_FORMAT_CPIO:
+    case ARCHIVE_FORMAT_AR: return true;
+    default: return false;
+    }
+}
+
+// What a ZIP's central directory says of a name: its UTF-8 flag, and its method where every
+// member of that name has the same one.
+struct ZipNameFacts {
+    bool Utf8 = false;
+    int Method = -1;  // -1: names alike with methods unlike
+};
+constexpr int ZipStored = 0, ZipDeflated = 8;
+
+ArchiveListing List(const SharedBytes& bytes)
 {
     ArchiveListing listing;
-    archive* reader = OpenReader(bytes, listing.Error);
+    DiskSource source;
+    archive* reader = OpenReader(bytes, source, listing.Error);
     if (reader == nullptr) return listing;
     listing.IsArchive = true;
 
-    // Whether each ZIP name carries the UTF-8 flag; a name the directory does not hold came from
-    // a Unicode extra field.
-    std::unordered_map<std::string, bool> zipUtf8;
+    // Whether each ZIP name carries the UTF-8 flag, and its method; a name the directory does not
+    // hold came from a Unicode extra field.
+    std::unordered_map<std::string, ZipNameFacts> zipNames;
     bool zipNamesRead = false;
     std::size_t nameBytes = 0;
     std::size_t entries = 0;
@@ -214,20 +306,30 @@ ArchiveListing List(std::span<const std::uint8_t> bytes)
         member.Size =
             member.SizeKnown ? static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) : 0;
         member.Encrypted = archive_entry_is_encrypted(entry) != 0;
+        bool unpacks = StoresMembersAsTheyAre(reader);
         if (IsZip(reader)) {
             if (!zipNamesRead) {
-                for (ZipName& name : ZipCentralNames(bytes)) zipUtf8.emplace(std::move(name.Name), name.Utf8);
+                for (ZipName& name : ZipCentralNames(bytes)) {
+                    const auto [at, added] =
+                        zipNames.try_emplace(std::move(name.Name), ZipNameFacts{name.Utf8, name.Method});
+                    if (!added && at->second.Method != name.Method) at->second.Method = -1;
+                }
                 zipNamesRead = true;
             }
-            const auto found = zipUtf8.find(stored);
-            member.UnicodeName = found == zipUtf8.end() ? !zipUtf8.empty() && IsUtf8(stored) : found->second;
+            const auto found = zipNames.find(stored);
+            member.UnicodeName = found == zipNames.end() ? !zipNames.empty() && IsUtf8(stored) : found->second.Utf8;
+            unpacks =
+                found != zipNames.end() && (found->second.Method == ZipStored || found->second.Method == ZipDeflated);
         } else {
             member.UnicodeName = IsUtf8(stored);
         }
         member.DisplayName = ArchiveDisplayName(member.Path, member.UnicodeName);
         nameBytes += member.Path.size() + member.DisplayName.size();
         // A first byte tells a method the library cannot unpack (and a damaged member) at once.
-        if (member.Kind == MemberKind::File && !member.Encrypted && !(member.SizeKnown && member.Size == 0)) {
+        // Where the header already says it can, the member is left unread: the library would
+        // unpack a whole buffer of it for that byte.
+        if (member.Kind == MemberKind::File && !member.Encrypted && !unpacks &&
+            !(member.SizeKnown && member.Size == 0)) {
             std::uint8_t first = 0;
             if (archive_read_data(reader, &first, 1) < 0) member.CannotUnpack = "cannot unpack: " + ErrorOf(reader);
         }
@@ -242,10 +344,26 @@ ArchiveListing List(std::span<const std::uint8_t> bytes)
     return listing;
 }
 
-// Opens the archive at the entry, or says why not. On success the reader is left at its data.
-archive* OpenAtEntry(std::span<const std::uint8_t> bytes, std::size_t entry, MemberData& result)
+// Whether the member of the header can be read; if not, result says why.
+bool Readable(archive_entry* header, MemberData& result)
 {
-    archive* reader = OpenReader(bytes, result.Reason);
+    if (archive_entry_is_encrypted(header) != 0) {
+        result.Outcome = MemberOutcome::Encrypted;
+        result.Reason = "password-protected";
+        return false;
+    }
+    if (KindOf(header) != MemberKind::File) {
+        result.Outcome = MemberOutcome::Failed;
+        result.Reason = "not a file";
+        return false;
+    }
+    return true;
+}
+
+// Opens the archive at the entry, or says why not. On success the reader is left at its data.
+archive* OpenAtEntry(const SharedBytes& bytes, DiskSource& source, std::size_t entry, MemberData& result)
+{
+    archive* reader = OpenReader(bytes, source, result.Reason);
     if (reader == nullptr) return nullptr;
     for (std::size_t index = 0;; ++index) {
         archive_entry* header = nullptr;
@@ -256,15 +374,7 @@ archive* OpenAtEntry(std::span<const std::uint8_t> bytes, std::size_t entry, Mem
             break;
         }
         if (index < entry) continue;
-        if (archive_entry_is_encrypted(header) != 0) {
-            result.Outcome = MemberOutcome::Encrypted;
-            result.Reason = "password-protected";
-        } else if (KindOf(header) != MemberKind::File) {
-            result.Outcome = MemberOutcome::Failed;
-            result.Reason = "not a file";
-        } else {
-            return reader;
-        }
+        if (Readable(header, result)) return reader;
         break;
     }
     archive_read_free(reader);
@@ -297,6 +407,18 @@ void Stream(archive* reader, std::uint64_t limit, MemberData& result, Take take)
     }
 }
 
+// The tail of what has streamed by, with the chunk behind it, kept to tailBytes.
+void KeepTail(std::vector<std::uint8_t>& tail, std::span<const std::uint8_t> chunk, std::size_t tailBytes)
+{
+    if (chunk.size() >= tailBytes) {
+        tail.assign(chunk.end() - static_cast<std::ptrdiff_t>(tailBytes), chunk.end());
+        return;
+    }
+    const std::size_t keep = std::min(tail.size(), tailBytes - chunk.size());
+    tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
+    tail.insert(tail.end(), chunk.begin(), chunk.end());
+}
+
 void Drop(std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
@@ -305,7 +427,7 @@ void Drop(std::vector<std::uint8_t>& bytes)
 
 }  // namespace
 
-ArchiveListing ListArchive(std::span<const std::uint8_t> archive)
+ArchiveListing ListArchive(const SharedBytes& archive)
 {
     const locale_t previous = EnterUtf8();
     ArchiveListing listing = List(archive);
@@ -313,11 +435,14 @@ ArchiveListing ListArchive(std::span<const std::uint8_t> archive)
     return listing;
 }
 
-MemberData ReadMember(std::span<const std::uint8_t> archive, std::size_t entry, std::uint64_t limit)
+ArchiveListing ListArchive(std::span<const std::uint8_t> archive) { return ListArchive(InMemory(archive)); }
+
+MemberData ReadMember(const SharedBytes& archive, std::size_t entry, std::uint64_t limit)
 {
     const locale_t previous = EnterUtf8();
     MemberData result;
-    if (::archive* reader = OpenAtEntry(archive, entry, result)) {
+    DiskSource source;
+    if (::archive* reader = OpenAtEntry(archive, source, entry, result)) {
         Stream(reader, limit, result, [&](std::span<const std::uint8_t> chunk) {
             // Grown by doubling but never past the limit, whatever the member claims.
             const std::size_t needed = result.Bytes.size() + chunk.size();
@@ -333,27 +458,80 @@ MemberData ReadMember(std::span<const std::uint8_t> archive, std::size_t entry, 
     return result;
 }
 
-MemberData ReadMemberTail(std::span<const std::uint8_t> archive, std::size_t entry, std::size_t tailBytes,
-                          std::uint64_t limit)
+MemberData ReadMember(std::span<const std::uint8_t> archive, std::size_t entry, std::uint64_t limit)
+{
+    return ReadMember(InMemory(archive), entry, limit);
+}
+
+MemberData ReadMemberTail(const SharedBytes& archive, std::size_t entry, std::size_t tailBytes, std::uint64_t limit)
 {
     const locale_t previous = EnterUtf8();
     MemberData result;
-    if (::archive* reader = OpenAtEntry(archive, entry, result)) {
-        std::vector<std::uint8_t>& tail = result.Bytes;
-        Stream(reader, limit, result, [&](std::span<const std::uint8_t> chunk) {
-            if (chunk.size() >= tailBytes) {
-                tail.assign(chunk.end() - static_cast<std::ptrdiff_t>(tailBytes), chunk.end());
-                return;
-            }
-            const std::size_t keep = std::min(tail.size(), tailBytes - chunk.size());
-            tail.erase(tail.begin(), tail.end() - static_cast<std::ptrdiff_t>(keep));
-            tail.insert(tail.end(), chunk.begin(), chunk.end());
-        });
+    DiskSource source;
+    if (::archive* reader = OpenAtEntry(archive, source, entry, result)) {
+        Stream(reader, limit, result,
+               [&](std::span<const std::uint8_t> chunk) { KeepTail(result.Bytes, chunk, tailBytes); });
         archive_read_free(reader);
     }
     if (result.Outcome != MemberOutcome::Read) Drop(result.Bytes);
     Leave(previous);
     return result;
+}
+
+std::vector<MemberData> ReadMemberTails(const SharedBytes& archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit)
+{
+    std::vector<MemberData> results(entries.size());
+    if (entries.empty()) return results;
+    // The places in results of each entry asked for, by entry.
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    const locale_t previous = EnterUtf8();
+    DiskSource source;
+    std::string error;
+    ::archive* reader = OpenReader(archive, source, error);
+    std::size_t next = 0;  // in order
+    for (std::size_t index = 0; reader != nullptr && next < order.size(); ++index) {
+        archive_entry* header = nullptr;
+        const int status = archive_read_next_header(reader, &header);
+        if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) {
+            const MemberOutcome outcome = status == ARCHIVE_EOF ? MemberOutcome::NoSuchMember : MemberOutcome::Failed;
+            const std::string reason = status == ARCHIVE_EOF ? "no such member" : ErrorOf(reader);
+            for (; next < order.size(); ++next) {
+                results[order[next]].Outcome = outcome;
+                results[order[next]].Reason = reason;
+            }
+            break;
+        }
+        if (entries[order[next]] != index) continue;
+        MemberData& result = results[order[next]];
+        if (Readable(header, result))
+            Stream(reader, limit, result,
+                   [&](std::span<const std::uint8_t> chunk) { KeepTail(result.Bytes, chunk, tailBytes); });
+        if (result.Outcome != MemberOutcome::Read) Drop(result.Bytes);
+        // An entry asked for twice gets the same answer.
+        for (++next; next < order.size() && entries[order[next]] == index; ++next) results[order[next]] = result;
+    }
+    if (reader != nullptr) archive_read_free(reader);
+    for (; next < order.size(); ++next) {  // no reader: the archive's own reason
+        results[order[next]].Outcome = MemberOutcome::Failed;
+        results[order[next]].Reason = error;
+    }
+    Leave(previous);
+    return results;
+}
+
+MemberData ReadMemberTail(std::span<const std::uint8_t> archive, std::size_t entry, std::size_t tailBytes,
+                          std::uint64_t limit)
+{
+    return ReadMemberTail(InMemory(archive), entry, tailBytes, limit);
+}
+
+std::vector<MemberData> ReadMemberTails(std::span<const std::uint8_t> archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit)
+{
+    return ReadMemberTails(InMemory(archive), entries, tailBytes, limit);
 }
 
 }  // namespace formats

@@ -1,6 +1,8 @@
 // Art packs kept as archives (ZIP, LHA, RAR, 7z, tar and the compressed kinds), read into
 // memory only: a listing of the members, and one member's bytes (or its last bytes) on demand.
-// Nothing is ever written to disk. Every size read is bounded, so a member that claims little
+// An archive is bytes in memory or a file read where the library asks for them (SharedBytes):
+// nothing is ever written to disk, and a file that shrinks meanwhile reads as an archive that
+// ends early. Every size read is bounded, so a member that claims little
 // and unpacks to much (an archive bomb) costs at most the limit asked for.
 #pragma once
 
@@ -9,6 +11,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/dos/dosfile.h"
 
 namespace formats {
 
@@ -29,6 +33,8 @@ struct ArchiveMember {
     bool SizeKnown = false;
     bool Encrypted = false;
     // "cannot unpack: <reason>" when a first read of the member already fails; empty otherwise.
+    // Where the header tells that the library unpacks the member (a ZIP's stored or deflated
+    // member, a tar's), nothing of it is read.
     std::string CannotUnpack;
     // Its place among the archive's own entries, for ReadMember (NoEntry for an implied folder).
     std::size_t Entry = 0;
@@ -54,8 +60,9 @@ struct ArchiveListing {
     std::string LeftOut;
 };
 
-// The listing of an archive held in memory (a nested archive always is). Members are not
-// unpacked beyond a first small read that finds those that cannot be.
+// The listing of an archive, held in memory (a nested archive always is) or on the disk. Members
+// are not unpacked beyond a first small read that finds those that cannot be.
+ArchiveListing ListArchive(const dos::SharedBytes& archive);
 ArchiveListing ListArchive(std::span<const std::uint8_t> archive);
 
 enum class MemberOutcome { Read, TooLarge, Encrypted, Failed, NoSuchMember };
@@ -69,12 +76,22 @@ struct MemberData {
 
 // One member (by ArchiveMember::Entry) unpacked into memory, stopping at limit bytes: a member
 // that unpacks to more is TooLarge and keeps nothing.
+MemberData ReadMember(const dos::SharedBytes& archive, std::size_t entry, std::uint64_t limit = DefaultMemberLimit);
 MemberData ReadMember(std::span<const std::uint8_t> archive, std::size_t entry,
                       std::uint64_t limit = DefaultMemberLimit);
 
 // The last tailBytes bytes of a member (all of it when shorter), streamed through so that no
 // more than tailBytes are kept; a member that unpacks to more than limit is TooLarge.
+MemberData ReadMemberTail(const dos::SharedBytes& archive, std::size_t entry, std::size_t tailBytes,
+                          std::uint64_t limit = DefaultMemberLimit);
 MemberData ReadMemberTail(std::span<const std::uint8_t> archive, std::size_t entry, std::size_t tailBytes,
                           std::uint64_t limit = DefaultMemberLimit);
+
+// ReadMemberTail of several members at once (their entries in any order, each answered in its
+// place), in one pass over the archive: a screenful of SAUCE records costs one opening of it.
+std::vector<MemberData> ReadMemberTails(const dos::SharedBytes& archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit = DefaultMemberLimit);
+std::vector<MemberData> ReadMemberTails(std::span<const std::uint8_t> archive, std::span<const std::size_t> entries,
+                                        std::size_t tailBytes, std::uint64_t limit = DefaultMemberLimit);
 
 }  // namespace formats

@@ -1,5 +1,6 @@
 #include "formats/archive_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -43,32 +44,58 @@ std::string ArchiveDisplayName(std::string_view name, bool unicode)
     return unicode ? dos::HostNameAsDosText(name) : std::string(name);
 }
 
-std::vector<ZipName> ZipCentralNames(std::span<const std::uint8_t> archive)
+std::vector<ZipName> ZipCentralNames(const dos::SharedBytes& archive)
 {
     std::vector<ZipName> names;
-    if (archive.size() < EndRecordBytes) return names;
-    // The end record sits last, behind a comment of up to 65535 bytes.
-    std::size_t end = archive.size() - EndRecordBytes;
-    const std::size_t lowest = end > 65535 ? end - 65535 : 0;
-    while (!SignatureAt(archive, end, "PK\5\6")) {
-        if (end == lowest) return names;
-        --end;
+    const std::uint64_t archiveSize = dos::SizeOf(archive);
+    if (archiveSize < EndRecordBytes) return names;
+    // The end record sits last, behind a comment of up to 65535 bytes: only that much is read.
+    const std::uint64_t tailStart = archiveSize - std::min<std::uint64_t>(archiveSize, EndRecordBytes + 65535);
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(archiveSize - tailStart));
+    const std::int64_t tailRead = dos::ReadBytesAt(archive, tailStart, tail);
+    if (tailRead < static_cast<std::int64_t>(EndRecordBytes)) return names;
+    tail.resize(static_cast<std::size_t>(tailRead));
+    std::size_t endInTail = tail.size() - EndRecordBytes;
+    while (!SignatureAt(tail, endInTail, "PK\5\6")) {
+        if (endInTail == 0) return names;
+        --endInTail;
     }
-    const std::uint32_t count = Little(archive, end + 10, 2);
-    const std::uint32_t size = Little(archive, end + 12, 4);
-    std::size_t at = Little(archive, end + 16, 4);
+    const std::uint64_t end = tailStart + endInTail;
+    const std::uint32_t count = Little(tail, endInTail + 10, 2);
+    const std::uint32_t size = Little(tail, endInTail + 12, 4);
+    std::uint64_t at = Little(tail, endInTail + 16, 4);
+    tail = {};
+
+    // The directory, header by header through a window of it, so that what it costs stays the
+    // window's whatever the directory claims.
+    std::vector<std::uint8_t> window;
+    std::uint64_t windowStart = 0;
+    auto load = [&](std::uint64_t from, std::size_t bytes) {
+        if (from >= windowStart && from + bytes <= windowStart + window.size()) return true;
+        window.resize(std::max<std::size_t>(bytes, 64 * 1024));
+        const std::int64_t got = dos::ReadBytesAt(archive, from, window);
+        window.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+        windowStart = from;
+        return window.size() >= bytes;
+    };
+    auto signatureAt = [&](std::uint64_t from) {
+        return load(from, 4) && SignatureAt(window, static_cast<std::size_t>(from - windowStart), "PK\1\2");
+    };
     // A self-extracting archive has its program in front: the directory then ends where the end
     // record starts.
-    if (!SignatureAt(archive, at, "PK\1\2") && size <= end) at = end - size;
-    for (std::uint32_t i = 0; i < count && SignatureAt(archive, at, "PK\1\2"); ++i) {
-        if (at + CentralHeaderBytes > archive.size()) break;
-        const std::size_t nameLength = Little(archive, at + 28, 2);
-        const std::size_t extraLength = Little(archive, at + 30, 2);
-        const std::size_t commentLength = Little(archive, at + 32, 2);
-        if (at + CentralHeaderBytes + nameLength > archive.size()) break;
+    if (!signatureAt(at) && size <= end) at = end - size;
+    for (std::uint32_t i = 0; i < count && signatureAt(at); ++i) {
+        if (!load(at, CentralHeaderBytes)) break;
+        const std::size_t header = static_cast<std::size_t>(at - windowStart);
+        const std::size_t nameLength = Little(window, header + 28, 2);
+        const std::size_t extraLength = Little(window, header + 30, 2);
+        const std::size_t commentLength = Little(window, header + 32, 2);
         ZipName name;
-        name.Name.assign(reinterpret_cast<const char*>(archive.data() + at + CentralHeaderBytes), nameLength);
-        name.Utf8 = (Little(archive, at + 8, 2) & Utf8Flag) != 0;
+        name.Utf8 = (Little(window, header + 8, 2) & Utf8Flag) != 0;
+        name.Method = static_cast<std::uint16_t>(Little(window, header + 10, 2));
+        if (!load(at, CentralHeaderBytes + nameLength)) break;
+        const std::size_t nameAt = static_cast<std::size_t>(at - windowStart) + CentralHeaderBytes;
+        name.Name.assign(reinterpret_cast<const char*>(window.data() + nameAt), nameLength);
         names.push_back(std::move(name));
         at += CentralHeaderBytes + nameLength + extraLength + commentLength;
     }

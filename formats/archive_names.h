@@ -20,12 +20,13 @@ std::string ArchiveDisplayName(std::string_view name, bool unicode);
 
 struct ZipName {
     std::string Name;
-    bool Utf8 = false;  // general-purpose flag bit 11
+    bool Utf8 = false;         // general-purpose flag bit 11
+    std::uint16_t Method = 0;  // how the member is compressed: 0 stored, 8 deflated, ...
 };
 
-// The names of a ZIP's central directory with their UTF-8 flag, in its order; empty when the
-// bytes hold no readable central directory.
-std::vector<ZipName> ZipCentralNames(std::span<const std::uint8_t> archive);
+// The names of a ZIP's central directory with their UTF-8 flag and method, in its order; empty
+// when the bytes hold no readable central directory.
+std::vector<ZipName> ZipCentralNames(const dos::SharedBytes& archive);
 
 // The members with a folder entry added for every folder their paths imply and no entry names,
 // each right before the first member inside it; nameBudget bounds the bytes of the names added

@@ -55,7 +55,7 @@ struct EntryDetail {
 };
 std::vector<EntryDetail> Details;
 
-// An archive opened: its bytes (a file mapped, or a member unpacked into memory) and listing.
+// An archive opened: its bytes (a file of the disk, or a member unpacked into memory) and listing.
 struct OpenArchive {
     SharedBytes Bytes;
     ArchiveListing Listing;
@@ -302,7 +302,7 @@ void DescribeArchive(CatalogEntry& entry, const SharedBytes& bytes, const Archiv
     }
     for (const ArchiveMember& member : listing.Members) {
         if (member.Kind != MemberKind::File || !SameIgnoringCase(member.Path, DizName)) continue;
-        const MemberData diz = formats::ReadMember(bytes.View, member.Entry, DescriptionFileLimit);
+        const MemberData diz = formats::ReadMember(bytes, member.Entry, DescriptionFileLimit);
         std::string first, second;
         if (diz.Outcome == MemberOutcome::Read) FirstTwoLines(diz.Bytes, first, second);
         auto blank = [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; };
@@ -320,7 +320,17 @@ void DescribeArchive(CatalogEntry& entry, const SharedBytes& bytes, const Archiv
 
 const OpenArchive* CurrentArchive() { return Places.empty() ? nullptr : Places.back().Archive.get(); }
 
-void DescribeMember(CatalogEntry& entry, const EntryDetail& detail)
+// Whether an entry of the archive listed is described from its member's SAUCE tail: art that the
+// listing does not already say cannot be read.
+bool DescribedByTail(const EntryDetail& detail)
+{
+    const ArchiveMember& member = CurrentArchive()->Listing.Members[detail.Member];
+    return detail.Kind == EntryKind::Art && member.CannotUnpack.empty() && !member.Encrypted &&
+           !(member.SizeKnown && member.Size > formats::DefaultMemberLimit);
+}
+
+// tail: the member's SAUCE tail where it was read already (nullptr: read here).
+void DescribeMember(CatalogEntry& entry, const EntryDetail& detail, const MemberData* tail)
 {
     const OpenArchive& archive = *CurrentArchive();
     const ArchiveMember& member = archive.Listing.Members[detail.Member];
@@ -334,29 +344,33 @@ void DescribeMember(CatalogEntry& entry, const EntryDetail& detail)
     if (member.Encrypted) return SetDescriptions(entry, "password-protected", aliased ? base : "");
     if (member.SizeKnown && member.Size > formats::DefaultMemberLimit) return SetDescriptions(entry, "too large", "");
     if (detail.Kind == EntryKind::Archive) {
-        MemberData inner = formats::ReadMember(archive.Bytes.View, member.Entry);
+        MemberData inner = formats::ReadMember(archive.Bytes, member.Entry);
         if (inner.Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + inner.Reason);
         const SharedBytes bytes = BytesOf(std::move(inner.Bytes));
-        DescribeArchive(entry, bytes, formats::ListArchive(bytes.View));
+        DescribeArchive(entry, bytes, formats::ListArchive(bytes));
         return;
     }
-    const MemberData tail = formats::ReadMemberTail(archive.Bytes.View, member.Entry, formats::SauceTailBytes);
-    if (tail.Outcome == MemberOutcome::TooLarge) return SetDescriptions(entry, "too large", "");
-    if (tail.Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + tail.Reason);
-    const SauceRecord sauce = formats::ReadSauce(tail.Bytes, tail.Size);
+    MemberData read;
+    if (tail == nullptr) {
+        read = formats::ReadMemberTail(archive.Bytes, member.Entry, formats::SauceTailBytes);
+        tail = &read;
+    }
+    if (tail->Outcome == MemberOutcome::TooLarge) return SetDescriptions(entry, "too large", "");
+    if (tail->Outcome != MemberOutcome::Read) return DescribeFailure(entry, "cannot unpack: " + tail->Reason);
+    const SauceRecord sauce = formats::ReadSauce(tail->Bytes, tail->Size);
     const std::string byWhom = AuthorAndGroup(sauce);
     if (!sauce.Title.empty() || !byWhom.empty()) return SetDescriptions(entry, sauce.Title, byWhom);
     if (aliased) SetDescriptions(entry, " ", base);
 }
 
-void Describe(CatalogEntry& entry, const EntryDetail& detail)
+void Describe(CatalogEntry& entry, const EntryDetail& detail, const MemberData* tail)
 {
-    if (CurrentArchive() != nullptr) return DescribeMember(entry, detail);
+    if (CurrentArchive() != nullptr) return DescribeMember(entry, detail, tail);
     if (detail.Kind == EntryKind::Archive) {
         SharedBytes bytes;
-        if (int error = MapForReading(entry.Name.View(), bytes); error != 0)
+        if (int error = OpenBytesForReading(entry.Name.View(), bytes); error != 0)
             return DescribeFailure(entry, "cannot read: " + FileFailureReason());
-        DescribeArchive(entry, bytes, formats::ListArchive(bytes.View));
+        DescribeArchive(entry, bytes, formats::ListArchive(bytes));
         return;
     }
     if (detail.Kind == EntryKind::Folder) {
@@ -509,7 +523,7 @@ void BuildMemberCatalog(const OpenArchive& archive, std::string_view inside)
         found.Add(names[k].Dos.View(), {kind, here[k]});
     }
     if (listFile != nullptr) {
-        MemberData list = formats::ReadMember(archive.Bytes.View, listFile->Entry);
+        MemberData list = formats::ReadMember(archive.Bytes, listFile->Entry);
         ListFilePresent = list.Outcome == MemberOutcome::Read;
         if (ListFilePresent) MountFile(ListFileName, BytesOf(std::move(list.Bytes)));
     }
@@ -577,7 +591,7 @@ bool PushArchive(SharedBytes bytes, std::string& note)
         return false;
     }
     auto archive = std::make_shared<OpenArchive>();
-    archive->Listing = formats::ListArchive(bytes.View);
+    archive->Listing = formats::ListArchive(bytes);
     if (!archive->Listing.IsArchive) {
         note = "cannot unpack: " + archive->Listing.Error;
         return false;
@@ -619,7 +633,7 @@ namespace {
 bool PushArchiveFile(std::string_view dosName, std::string& note)
 {
     SharedBytes bytes;
-    if (MapForReading(dosName, bytes) != 0) {
+    if (OpenBytesForReading(dosName, bytes) != 0) {
         note = "cannot read: " + FileFailureReason();
         return false;
     }
@@ -664,7 +678,7 @@ bool EnterEntry(const CatalogEntry& entry, std::string& note)
             note = member.CannotUnpack;
             return false;
         }
-        MemberData inner = formats::ReadMember(archive->Bytes.View, member.Entry);
+        MemberData inner = formats::ReadMember(archive->Bytes, member.Entry);
         if (inner.Outcome != MemberOutcome::Read) {
             note = name + ": " + inner.Reason;
             return false;
@@ -711,7 +725,7 @@ bool MountEntry(const CatalogEntry& entry, std::string& note)
         note = member.CannotUnpack;
         return false;
     }
-    MemberData data = formats::ReadMember(archive->Bytes.View, member.Entry);
+    MemberData data = formats::ReadMember(archive->Bytes, member.Entry);
     if (data.Outcome != MemberOutcome::Read) {
         note = data.Outcome == MemberOutcome::Encrypted ? "password-protected: not shown"
                : data.Outcome == MemberOutcome::TooLarge
@@ -727,12 +741,27 @@ void UnmountEntry(const CatalogEntry& entry) { UnmountFile(entry.Name.View()); }
 
 void DescribeEntries(CatalogEntry* first, CatalogEntry* last)
 {
+    std::vector<std::size_t> indexes;
     for (CatalogEntry* entry = first; entry != nullptr && entry != TailSentinel; entry = entry->Next) {
         if (std::size_t index = IndexOf(entry); index < EntriesUsed && Undescribed[index]) {
             Undescribed[index] = false;
-            Describe(*entry, Details[index]);
+            indexes.push_back(index);
         }
         if (entry == last) break;
+    }
+    // Inside an archive the SAUCE tails of the art are read in one pass over it, not one each.
+    std::vector<std::size_t> members;
+    std::vector<MemberData> tails;
+    if (const OpenArchive* archive = CurrentArchive()) {
+        for (std::size_t index : indexes)
+            if (DescribedByTail(Details[index]))
+                members.push_back(archive->Listing.Members[Details[index].Member].Entry);
+        if (members.size() > 1) tails = formats::ReadMemberTails(archive->Bytes, members, formats::SauceTailBytes);
+    }
+    std::size_t next = 0;
+    for (std::size_t index : indexes) {
+        const bool byTail = !tails.empty() && DescribedByTail(Details[index]);
+        Describe(EntryAt(index), Details[index], byTail ? &tails[next++] : nullptr);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "platform/dos/dosfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,7 +269,7 @@ SharedBytes BytesOf(std::vector<std::uint8_t> bytes)
 {
     auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     const std::span<const std::uint8_t> view(owner->data(), owner->size());
-    return {view, std::move(owner)};
+    return {view, std::move(owner), nullptr};
 }
 
 void MountFile(std::string_view dosName, SharedBytes bytes) { Mounted[UpperCase(dosName)] = std::move(bytes); }
@@ -279,7 +278,34 @@ void UnmountFile(std::string_view dosName) { Mounted.erase(UpperCase(dosName)); 
 
 bool IsMountedFile(std::string_view dosName) { return MountedFile(dosName) != nullptr; }
 
-int MapForReading(std::string_view name, SharedBytes& bytes)
+std::uint64_t SizeOf(const SharedBytes& bytes)
+{
+    if (!bytes.Disk) return bytes.View.size();
+    struct stat st {};
+    return fstat(*bytes.Disk, &st) == 0 ? static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) : 0;
+}
+
+std::int64_t ReadBytesAt(const SharedBytes& bytes, std::uint64_t offset, std::span<std::uint8_t> into)
+{
+    if (!bytes.Disk) {
+        if (offset >= bytes.View.size()) return 0;
+        const std::size_t count = std::min<std::uint64_t>(into.size(), bytes.View.size() - offset);
+        std::memcpy(into.data(), bytes.View.data() + offset, count);
+        return static_cast<std::int64_t>(count);
+    }
+    std::size_t done = 0;
+    while (done < into.size()) {
+        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+        const ssize_t n = pread(*bytes.Disk, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+int OpenBytesForReading(std::string_view name, SharedBytes& bytes)
 {
     bytes = {};
     if (const SharedBytes* mounted = MountedFile(name)) {
@@ -288,24 +314,15 @@ int MapForReading(std::string_view name, SharedBytes& bytes)
     }
     DosFile file;
     if (int e = OpenForReading(file, name)) return e;
-    struct stat st {};
-    if (fstat(file.Descriptor, &st) != 0) {
-        const int error = DosError(errno, Doing::Reading);
-        CloseDescriptor(file);
-        return error;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size != 0) {
-        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor, 0);
-        if (mapped == MAP_FAILED) {
-            const int error = DosError(errno, Doing::Reading);
-            CloseDescriptor(file);
-            return error;
-        }
-        std::shared_ptr<const void> owner(mapped, [size](const void* at) { munmap(const_cast<void*>(at), size); });
-        bytes = {std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(mapped), size), std::move(owner)};
-    }
-    return CloseDescriptor(file);
+    // The descriptor leaves the layer's open files: the bytes own it now, and close it with their
+    // last copy (a fresh machine's closing of every file must not pull it from under them).
+    OpenDescriptors.erase(file.Descriptor);
+    bytes.Disk = std::shared_ptr<const int>(new int(file.Descriptor), [](const int* descriptor) {
+        close(*descriptor);
+        delete descriptor;
+    });
+    file.Descriptor = -1;
+    return 0;
 }
 
 int ChangeDirectory(std::string_view name)

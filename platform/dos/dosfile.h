@@ -35,13 +35,24 @@
 
 namespace dos {
 
-// Bytes held in memory, shared: the view and what keeps it alive (a vector, a mapped file).
+// Bytes held in memory, shared: the view and what keeps it alive (a vector). Or a file of the
+// disk read where it is asked for: only what is read costs memory, and a file that shrinks
+// meanwhile reads short, where a mapping of it would stop the process at the first lost page.
 struct SharedBytes {
     std::span<const std::uint8_t> View;
     std::shared_ptr<const void> Owner;
+    // A file of the disk (View empty then): its descriptor, closed with the last copy.
+    std::shared_ptr<const int> Disk;
 };
 
 SharedBytes BytesOf(std::vector<std::uint8_t> bytes);
+
+// The bytes' size: a file's as it is now, so that one that shrank is not read past its end.
+std::uint64_t SizeOf(const SharedBytes& bytes);
+
+// Up to into.size() bytes from offset into into: how many were read, fewer where the bytes end
+// sooner (0 at or past their end, a file that shrank too), or -1 when the disk fails to read.
+std::int64_t ReadBytesAt(const SharedBytes& bytes, std::uint64_t offset, std::span<std::uint8_t> into);
 
 struct DosFile {
     int Descriptor = -1;
@@ -86,13 +97,15 @@ int AtEndOfLine(DosFile& file, bool& atEnd);                               // at
 // case, before any file of the directory) until they are unmounted, so that whatever reads a file
 // by its name reads them unchanged. Nothing of them ever reaches the disk, and their names are
 // never host paths. Mounting a name again replaces its bytes; a file open on them keeps them.
+// Only bytes in memory are mounted.
 void MountFile(std::string_view dosName, SharedBytes bytes);
 void UnmountFile(std::string_view dosName);
 bool IsMountedFile(std::string_view dosName);
 
-// A whole file's bytes for reading in place (a mounted file's own, else the file mapped into
-// memory, so that a large archive costs the pages that are read); a DOS error as the others.
-int MapForReading(std::string_view name, SharedBytes& bytes);
+// A whole file's bytes for reads at any offset (a mounted file's own, else the file held open and
+// read where ReadBytesAt asks, so that a large archive costs only what is read); a DOS error as
+// the others.
+int OpenBytesForReading(std::string_view name, SharedBytes& bytes);
 
 // The current directory: a sub-folder entered by its DOS name (an alias too), or a host path
 // given back by CurrentDirectory.
@@ -157,17 +170,19 @@ using dos::FindNext;
 using dos::HostNameAsDosText;
 using dos::HostPathForDosName;
 using dos::IsMountedFile;
-using dos::MapForReading;
 using dos::MountFile;
+using dos::OpenBytesForReading;
 using dos::OpenForAppending;
 using dos::OpenForReading;
 using dos::PeekNextByte;
+using dos::ReadBytesAt;
 using dos::ReadLineChars;
 using dos::ReadNextByte;
 using dos::RefillFile;
 using dos::SearchRecord;
 using dos::SeekToTail;
 using dos::SharedBytes;
+using dos::SizeOf;
 using dos::SkipRestOfLine;
 using dos::UnmountFile;
 using dos::WriteBytes;

@@ -1,15 +1,19 @@
 #include "formats/archive.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "formats/archive_names.h"
+#include "platform/headless/headless.h"
 #include "tests/formats/archive_writer.h"
+#include "tests/support/scratch_directory.h"
 
 using namespace formats;
+using headless::RunHeadless;
 
 namespace {
 
@@ -126,6 +130,34 @@ TEST_P(ArchiveListingTest, ListsTheMembersInArchiveOrder)
             EXPECT_EQ(data.Bytes.size(), want.Size);
         }
     }
+}
+
+// An archive read from the disk where the library asks lists and reads as the same bytes in memory.
+TEST_P(ArchiveListingTest, ListsAndReadsFromTheDiskAsFromMemory)
+{
+    const std::vector<std::uint8_t> bytes = GetParam().Make();
+    ScratchDirectory directory;
+    directory.Write("PACK.ARC", bytes);
+    RunHeadless({}, [&] {
+        dos::SharedBytes disk;
+        ASSERT_EQ(OpenBytesForReading("PACK.ARC", disk), 0);
+        EXPECT_TRUE(disk.View.empty());
+        const ArchiveListing fromDisk = ListArchive(disk), inMemory = ListArchive(bytes);
+        ASSERT_TRUE(fromDisk.IsArchive) << fromDisk.Error;
+        EXPECT_EQ(fromDisk.Kind, inMemory.Kind);
+        ASSERT_EQ(fromDisk.Members.size(), inMemory.Members.size());
+        for (std::size_t i = 0; i < fromDisk.Members.size(); ++i) {
+            const ArchiveMember& member = fromDisk.Members[i];
+            SCOPED_TRACE(member.Path);
+            EXPECT_EQ(member.Path, inMemory.Members[i].Path);
+            EXPECT_EQ(member.DisplayName, inMemory.Members[i].DisplayName);
+            EXPECT_EQ(member.Entry, inMemory.Members[i].Entry);
+            if (member.Kind != MemberKind::File) continue;
+            const MemberData read = ReadMember(disk, member.Entry);
+            EXPECT_EQ(read.Outcome, MemberOutcome::Read) << read.Reason;
+            EXPECT_EQ(read.Bytes, ReadMember(bytes, member.Entry).Bytes);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, ArchiveListingTest, testing::ValuesIn(ListingCases()),
@@ -281,6 +313,74 @@ TEST(ArchiveMembers, TheTailOfAMemberStreamsThroughIt)
             EXPECT_EQ(data.Size, tail.Entry == 0 ? big.size() : Art.size());
         }
         EXPECT_EQ(ReadMemberTail(bytes, 0, 128, 1000).Outcome, MemberOutcome::TooLarge);
+    }
+}
+
+// Several tails in one pass answer as one ReadMemberTail each would: in the order asked, an entry
+// asked twice, a folder, an entry past the last.
+TEST(ArchiveMembers, TailsOfSeveralMembersInOnePassAnswerAsOneEach)
+{
+    for (const auto& [format, filter] : {std::pair{"zip", ""}, {"tar", "gzip"}, {"7z", ""}}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::uint8_t> bytes = ThreeAndAFolder(format, filter);
+        const ArchiveListing listing = ListArchive(bytes);
+        ASSERT_EQ(listing.Members.size(), 4U);
+        std::size_t folder = NoEntry, nfo = NoEntry, diz = NoEntry;
+        for (const ArchiveMember& member : listing.Members) {
+            if (member.Path == "ART") folder = member.Entry;
+            if (member.Path == "GROUP.NFO") nfo = member.Entry;
+            if (member.Path == "FILE_ID.DIZ") diz = member.Entry;
+        }
+        const std::vector<std::size_t> entries = {diz, nfo, folder, 99, nfo};
+        const std::vector<MemberData> tails = ReadMemberTails(bytes, entries, 100);
+        ASSERT_EQ(tails.size(), entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            const MemberData one = ReadMemberTail(bytes, entries[i], 100);
+            EXPECT_EQ(tails[i].Outcome, one.Outcome);
+            EXPECT_EQ(tails[i].Bytes, one.Bytes);
+            EXPECT_EQ(tails[i].Size, one.Size);
+            EXPECT_EQ(tails[i].Reason, one.Reason);
+        }
+        EXPECT_EQ(Text(tails[0].Bytes), "tiny");
+        EXPECT_EQ(Text(tails[1].Bytes), Nfo.substr(0, 100));
+        EXPECT_EQ(tails[3].Outcome, MemberOutcome::NoSuchMember);
+        EXPECT_EQ(ReadMemberTails(bytes, std::vector<std::size_t>{nfo}, 100, 1000)[0].Outcome, MemberOutcome::TooLarge);
+    }
+    const std::vector<std::uint8_t> junk = {'n', 'o', 'p', 'e'};
+    const std::vector<MemberData> none = ReadMemberTails(junk, std::vector<std::size_t>{0, 1}, 100);
+    ASSERT_EQ(none.size(), 2U);
+    EXPECT_EQ(none[1].Outcome, MemberOutcome::Failed);
+    EXPECT_NE(none[1].Reason, "");
+}
+
+// An archive file cut short after it was opened (another program rewriting it, a download
+// restarted) reads as an archive that ends early: the members past the cut fail with a reason.
+TEST(ArchiveMembers, AnArchiveFileThatShrinksAfterOpeningFailsToReadInsteadOfStopping)
+{
+    std::vector<MemberToWrite> members;
+    for (int i = 0; i < 8; ++i)
+        members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, static_cast<char>('a' + i))});
+    for (const auto& [format, filter] : {std::pair{"zip", ""}, {"tar", ""}, {"7z", ""}}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::uint8_t> bytes = MakeArchive({format, filter, "", false}, members);
+        ScratchDirectory directory;
+        directory.Write("PACK.ARC", bytes);
+        RunHeadless({}, [&] {
+            dos::SharedBytes disk;
+            ASSERT_EQ(OpenBytesForReading("PACK.ARC", disk), 0);
+            const ArchiveListing whole = ListArchive(disk);
+            ASSERT_EQ(whole.Members.size(), members.size());
+            ASSERT_EQ(truncate("PACK.ARC", static_cast<off_t>(bytes.size() / 3)), 0);
+            const MemberData last = ReadMember(disk, whole.Members.back().Entry);
+            EXPECT_EQ(last.Outcome, MemberOutcome::Failed);
+            EXPECT_NE(last.Reason, "");
+            EXPECT_TRUE(last.Bytes.empty());
+            const MemberData tail = ReadMemberTail(disk, whole.Members.back().Entry, 128);
+            EXPECT_EQ(tail.Outcome, MemberOutcome::Failed);
+            const ArchiveListing cut = ListArchive(disk);
+            EXPECT_TRUE(!cut.IsArchive || !cut.EndsEarly.empty()) << cut.Members.size();
+        });
     }
 }
 

@@ -530,18 +530,42 @@ TEST_F(PlatformFiles, MountedBytesReadAsAFileUnderTheirNameAndNeverReachTheDisk)
     EXPECT_EQ(ReadAllOf("EMPTY.ANS"), "");
 }
 
-TEST_F(PlatformFiles, MappedForReadingGivesAFilesOrAMountsBytes)
+// Bytes read at offsets, from a file of the disk or a mount; a file that shrinks after the opening
+// only reads short and says so in its size (a mapping of it would stop the process), and one that
+// goes away still reads.
+TEST_F(PlatformFiles, BytesForReadingGiveAFilesOrAMountsBytesAtAnyOffset)
 {
     Put("PACK.ZIP", "PK bytes");
     SharedBytes bytes;
-    ASSERT_EQ(MapForReading("pack.zip", bytes), 0);
-    EXPECT_EQ(std::string(bytes.View.begin(), bytes.View.end()), "PK bytes");
-    MountFile("INNER.ZIP", BytesOf({'P', 'K'}));
-    ASSERT_EQ(MapForReading("INNER.ZIP", bytes), 0);
-    EXPECT_EQ(bytes.View.size(), 2u);
-    EXPECT_EQ(MapForReading("MISSING.ZIP", bytes), 2);
+    ASSERT_EQ(OpenBytesForReading("pack.zip", bytes), 0);
+    EXPECT_EQ(SizeOf(bytes), 8u);
+    auto readAt = [&](std::uint64_t offset, std::size_t count) {
+        std::string into(count, '\0');
+        const std::int64_t got =
+            ReadBytesAt(bytes, offset, std::span(reinterpret_cast<std::uint8_t*>(into.data()), into.size()));
+        into.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+        return into;
+    };
+    EXPECT_EQ(readAt(0, 8), "PK bytes");
+    EXPECT_EQ(readAt(3, 100), "bytes");
+    EXPECT_EQ(readAt(8, 4), "");
+    EXPECT_EQ(readAt(std::uint64_t{1} << 62, 4), "");
+    ASSERT_EQ(truncate("PACK.ZIP", 2), 0);
+    EXPECT_EQ(SizeOf(bytes), 2u);
+    EXPECT_EQ(readAt(0, 8), "PK");
+    EXPECT_EQ(readAt(4, 4), "");
+    ASSERT_EQ(unlink("PACK.ZIP"), 0);
+    EXPECT_EQ(readAt(0, 8), "PK");
+
+    MountFile("INNER.ZIP", BytesOf({'P', 'K', '!'}));
+    ASSERT_EQ(OpenBytesForReading("INNER.ZIP", bytes), 0);
+    EXPECT_EQ(bytes.View.size(), 3u);
+    EXPECT_EQ(SizeOf(bytes), 3u);
+    EXPECT_EQ(readAt(1, 5), "K!");
+    EXPECT_EQ(readAt(3, 5), "");
+    EXPECT_EQ(OpenBytesForReading("MISSING.ZIP", bytes), 2);
     ASSERT_EQ(mkdir("SUB", 0755), 0);
-    EXPECT_EQ(MapForReading("SUB", bytes), 5);
+    EXPECT_EQ(OpenBytesForReading("SUB", bytes), 5);
     UnmountFile("INNER.ZIP");
 }
 

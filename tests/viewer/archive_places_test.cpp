@@ -1,6 +1,7 @@
 // Folders and archives as places of the list: what they list and say, Enter and Backspace
 // through them, and members read as files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -244,6 +245,29 @@ TEST(ArchivePlaces, ACorruptArchiveOpensAsFarAsItReadsAndSaysWhereItStopped)
         ASSERT_TRUE(EnterArchiveFile("CUT.TAR", note)) << note;
         EXPECT_EQ(PlaceNote().rfind("archive ends early after ", 0), 0u) << PlaceNote();
         EXPECT_EQ(CatalogValues().front().Name, "A.ANS");
+    });
+}
+
+// An archive cut short while it is listed (rewritten by another program, say): its members past
+// the cut say they cannot be unpacked, in the list and on Enter, and the viewer goes on.
+TEST(ArchivePlaces, AnArchiveCutShortWhileListedSaysWhyInsteadOfStopping)
+{
+    std::vector<MemberToWrite> members;
+    for (int i = 0; i < 8; ++i)
+        members.push_back({"M" + std::to_string(i) + ".ANS", std::string(20000, static_cast<char>('a' + i))});
+    const std::vector<std::uint8_t> zip = MakeArchive({"zip", "", "zip:compression=store", false}, members);
+    ScratchDirectory directory;
+    directory.Write("PACK.ZIP", zip);
+    ListedAfter([&] {
+        std::string note;
+        ASSERT_TRUE(EnterArchiveFile("PACK.ZIP", note)) << note;
+        ASSERT_EQ(truncate("PACK.ZIP", static_cast<off_t>(zip.size() / 3)), 0);
+        CatalogEntry& last = *Named("M7.ANS");
+        DescribeEntries(&last, &last);
+        EXPECT_EQ(last.Description1.Str(), "cannot unpack");
+        EXPECT_FALSE(MountEntry(last, note));
+        EXPECT_EQ(note.rfind("cannot unpack: ", 0), 0u) << note;
+        UnmountEntry(last);
     });
 }
 
