@@ -394,8 +394,8 @@ void GraphicsRenderer::Draw(const GraphicsFrame& frame, OutputBuffer& out)
 
     const bool samePalette = std::memcmp(frame.Palette.data(), Palette_.data(), sizeof Palette_) == 0;
     const bool whole = !Valid_ || rows != Rows_ || frame.Font != Font_ || frame.CellWidth != FontCellWidth_ ||
-                       frame.FontGeneration != FontGeneration_ || !samePalette ||
-                       frame.Monochrome != Monochrome_ || frame.BlinkEnabled != BlinkEnabled_ || Cells_.size() != size;
+                       frame.FontGeneration != FontGeneration_ || !samePalette || frame.Monochrome != Monochrome_ ||
+                       frame.BlinkEnabled != BlinkEnabled_ || Cells_.size() != size;
     std::vector<std::uint8_t> dirty(static_cast<std::size_t>(ScreenColumns) * static_cast<std::size_t>(rows), whole);
     bool any = whole;
     if (whole) {

@@ -457,7 +457,10 @@ void ScreenRenderer::Scroll(const ScrollMove& move, OutputBuffer& out)
     CursorColumn_ = CursorRow_ = 0;
     const int k = std::abs(move.Shift);
     MoveTo(0, move.Shift > 0 ? move.Bottom : move.Top, out);
-    for (int i = 0; i < k; ++i) out.Put(move.Shift > 0 ? "\x1b" "D" : "\x1b" "M");
+    for (int i = 0; i < k; ++i) {
+        out.Put('\x1b');
+        out.Put(move.Shift > 0 ? 'D' : 'M');
+    }
     out.Put("\x1b[r");
     CursorColumn_ = CursorRow_ = 0;
 

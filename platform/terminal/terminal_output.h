@@ -174,9 +174,9 @@ private:
     bool ShownBlinkEnabled_ = true;
     std::array<CellLook, ScreenColumns * 50> Shown_{};
     std::array<CellLook, ScreenColumns * 50> Next_{};  // the frame being drawn
-    std::array<ColourCode, 32> ColourCodes_{};    // the foregrounds 0-15, then the backgrounds
-    TextPalette Palette_ = DefaultTextPalette();  // the colours the codes show
-    std::array<std::uint8_t, 16> Shown16_{};      // in 16 colours, the colour each one is drawn as
+    std::array<ColourCode, 32> ColourCodes_{};         // the foregrounds 0-15, then the backgrounds
+    TextPalette Palette_ = DefaultTextPalette();       // the colours the codes show
+    std::array<std::uint8_t, 16> Shown16_{};           // in 16 colours, the colour each one is drawn as
 
     // What the terminal's pen and cursor are known to be.
     bool PenKnown_ = false;

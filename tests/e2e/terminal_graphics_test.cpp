@@ -4,7 +4,6 @@
 #include "platform/terminal/terminal_graphics.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -67,14 +66,16 @@ TEST(TerminalGraphics, TheProgramKnowsWhetherItsLoadedFontIsShown)
         const char* Setting;
         const char* Shown;
     };
-    for (const Case& c : {Case{"ZOLTA_GRAPHICS=kitty", "yes"}, Case{"ZOLTA_GRAPHICS=sixel", "yes"},
-                          Case{"ZOLTA_GRAPHICS=off", "no"}}) {
+    for (const Case& c :
+         {Case{"ZOLTA_GRAPHICS=kitty", "yes"}, Case{"ZOLTA_GRAPHICS=sixel", "yes"}, Case{"ZOLTA_GRAPHICS=off", "no"}}) {
         SCOPED_TRACE(c.Setting);
         PtyTerminal t(Demo({"loaded-font"}, {c.Setting}));
         const bool text = std::string(c.Shown) == "no";
-        ASSERT_TRUE(text ? t.WaitForText("READY A", 1)
-                         : t.WaitFor([&] { return t.Output().find("\x1b_Ga=T") != std::string::npos ||
-                                                  t.Output().find("\x1bP0;1;0q") != std::string::npos; }));
+        auto imageSent = [&] {
+            return t.Output().find("\x1b_Ga=T") != std::string::npos ||
+                   t.Output().find("\x1bP0;1;0q") != std::string::npos;
+        };
+        ASSERT_TRUE(text ? t.WaitForText("READY A", 1) : t.WaitFor(imageSent));
         Quit(t);
         EXPECT_NE(t.Output().find(std::string("loaded font shown: ") + c.Shown), std::string::npos);
     }
@@ -93,8 +94,9 @@ TEST(TerminalGraphics, UnderTmuxTextCellsAreUsed)
     const std::string socket = (scratch.Path() / "socket").string();
     PtyOptions options;
     options.Program = tmux;
-    options.Arguments = {"-S", socket, "-f", "/dev/null", "new-session", "-x", "80", "-y", "25",
-                         std::string("ZOLTA_BACKEND=terminal ZOLTA_GRAPHICS=auto exec '") + TERMINAL_DEMO + "' glyphs"};
+    const std::string command =
+        std::string("ZOLTA_BACKEND=terminal ZOLTA_GRAPHICS=auto exec '") + TERMINAL_DEMO + "' glyphs";
+    options.Arguments = {"-S", socket, "-f", "/dev/null", "new-session", "-x", "80", "-y", "25", command};
     {
         PtyTerminal t(options);
         EXPECT_TRUE(t.WaitForText("READY", 10));
