@@ -281,6 +281,10 @@ void TerminalBackend::Present()
     CursorUnderline_ = display::CursorIsUnderline(cursor.StartLine, cursor.EndLine);
     FullCursor_ = cursor;
     Adapter_ = CurrentAdapter();
+    if (Graphics_) {
+        bool cursorEmulation = false;
+        if (const render::CodePageFont* rom = GraphicsFont(cursorEmulation)) TakeMachineLook(*rom, Look_);
+    }
     DrawLocked();
 }
 
@@ -695,6 +699,7 @@ void TerminalBackend::DrawLocked()
             frame.Cells = LastFrame_.data();
             frame.Rows = Rows_;
             frame.Font = font;
+            ApplyMachineLook(Look_, frame);
             frame.Monochrome = Monochrome_;
             frame.BlinkEnabled = BlinkEnabled_;
             frame.CursorEmulation = cursorEmulation;

@@ -52,6 +52,8 @@ public:
     void PollInput() override;
     void Present() override;
     void Beep() override;
+    // The images draw the glyphs a program loads; text cells show code page 437.
+    bool ShowsLoadedFont() const override { return Graphics_ != nullptr; }
     // Modes 1000 (presses, releases, the wheel) and 1006 (SGR reports) while the program has
     // the mouse on; off again in every way out that puts the terminal back.
     void SetMouseReporting(bool on) override;
@@ -122,6 +124,7 @@ private:
         render::CodePageFont Font;
     };
     std::vector<std::unique_ptr<LoadedFont>> Fonts_;
+    MachineImageLook Look_;  // the machine's font and palette at the last Present
     std::unique_ptr<KeyDecoder> Decoder_;
     std::vector<std::uint8_t> Keys_;
     std::vector<MouseEvent> MouseEvents_;

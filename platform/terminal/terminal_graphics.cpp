@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/display/frame_clock.h"
+#include "platform/render/machine_look.h"
 
 namespace terminal {
 
@@ -158,6 +159,33 @@ void AppendBase64(const std::uint8_t* bytes, std::size_t count, std::string& out
         out += i + 1 < count ? Base64Digits[v >> 6 & 63] : '=';
         out += '=';
     }
+}
+
+bool TakeMachineLook(const render::CodePageFont& rom, MachineImageLook& look)
+{
+    const std::uint32_t changes = CharacterGeneratorChanges();
+    if (look.Rom == &rom && changes == look.Changes) return false;
+    look.Rom = &rom;
+    look.Changes = changes;
+    look.Palette = render::MachinePalette();
+    look.OwnFont = render::MachineFontDiffers(rom.Width);
+    if (look.OwnFont) {
+        render::ComposeMachineFont(rom, look.Font);
+        look.CellWidth = render::MachineCellWidth(rom.Width);
+    }
+    ++look.Generation;
+    return true;
+}
+
+void ApplyMachineLook(const MachineImageLook& look, GraphicsFrame& frame)
+{
+    if (!frame.Font || look.Rom != frame.Font) return;
+    if (look.OwnFont) {
+        frame.Font = &look.Font;
+        frame.CellWidth = look.CellWidth;
+    }
+    frame.FontGeneration = look.Generation;
+    frame.Palette = look.Palette;
 }
 
 void GraphicsRenderer::SetGeometry(int cellWidth, int cellHeight, int columns, int rows)
@@ -355,6 +383,7 @@ void GraphicsRenderer::Draw(const GraphicsFrame& frame, OutputBuffer& out)
     view.Cells = frame.Cells;
     view.Rows = rows;
     view.Font = frame.Font;
+    view.CellWidth = frame.CellWidth;
     view.Palette = frame.Palette;
     view.Monochrome = frame.Monochrome;
     view.BlinkOn = cellPhase;
@@ -364,8 +393,9 @@ void GraphicsRenderer::Draw(const GraphicsFrame& frame, OutputBuffer& out)
     view.Cursor = frame.Cursor;
 
     const bool samePalette = std::memcmp(frame.Palette.data(), Palette_.data(), sizeof Palette_) == 0;
-    const bool whole = !Valid_ || rows != Rows_ || frame.Font != Font_ || !samePalette ||
-                       frame.Monochrome != Monochrome_ || frame.BlinkEnabled != BlinkEnabled_ || Cells_.size() != size;
+    const bool whole = !Valid_ || rows != Rows_ || frame.Font != Font_ || frame.CellWidth != FontCellWidth_ ||
+                       frame.FontGeneration != FontGeneration_ || !samePalette || frame.Monochrome != Monochrome_ ||
+                       frame.BlinkEnabled != BlinkEnabled_ || Cells_.size() != size;
     std::vector<std::uint8_t> dirty(static_cast<std::size_t>(ScreenColumns) * static_cast<std::size_t>(rows), whole);
     bool any = whole;
     if (whole) {
@@ -398,6 +428,8 @@ void GraphicsRenderer::Draw(const GraphicsFrame& frame, OutputBuffer& out)
     }
     Cells_.assign(frame.Cells, frame.Cells + size);
     Font_ = frame.Font;
+    FontCellWidth_ = frame.CellWidth;
+    FontGeneration_ = frame.FontGeneration;
     Palette_ = frame.Palette;
     Monochrome_ = frame.Monochrome;
     BlinkEnabled_ = frame.BlinkEnabled;

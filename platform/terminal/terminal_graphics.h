@@ -80,11 +80,28 @@ GraphicsLayout LayoutOfCanvas(int cellWidth, int cellHeight, int columns, int ro
 // canvas pixel p showing image pixel (p - offset) * size / length.
 int CanvasEdge(int source, int size, int offset, int length);
 
+// The font and the colours the images show, as the window shows them: the mode's ROM font and
+// the VGA's colours, or what a program loaded into the character generator and the DAC.
+struct MachineImageLook {
+    std::uint32_t Changes = 0;  // CharacterGeneratorChanges when last taken
+    const render::CodePageFont* Rom = nullptr;
+    bool OwnFont = false;
+    render::CodePageFont Font;  // the machine's font, when OwnFont
+    int CellWidth = 0;          // its cells' dots, when OwnFont
+    render::DacPalette Palette = render::VgaDacPalette;
+    std::uint32_t Generation = 0;  // counts what was taken
+};
+// Reads the machine's character generator and DAC again when they changed since the last time
+// (or the ROM font is another); returns whether it did.
+bool TakeMachineLook(const render::CodePageFont& rom, MachineImageLook& look);
+
 // One screen as the machine shows it, with what drawing it needs.
 struct GraphicsFrame {
     const std::uint8_t* Cells = nullptr;  // 80 x Rows cells, character then attribute
     int Rows = 25;
-    const render::CodePageFont* Font = nullptr;  // fitted to the mode's cells
+    const render::CodePageFont* Font = nullptr;  // fitted to the mode's cells, or the machine's
+    int CellWidth = 0;                           // dots per cell: 0 for the font's width, or 8 or 9
+    std::uint32_t FontGeneration = 0;            // another number: the font's glyphs changed
     render::DacPalette Palette = render::VgaDacPalette;
     bool Monochrome = false;
     bool BlinkEnabled = true;
@@ -93,6 +110,10 @@ struct GraphicsFrame {
     bool CursorVisible = false;  // shown at all (its blink phase comes from the clock)
     std::uint64_t Now = 0;       // microseconds on the display's clock: the blink phases
 };
+
+// A frame whose Font is the mode's ROM font drawn with the machine's font and colours, when the
+// look was taken for that ROM font.
+void ApplyMachineLook(const MachineImageLook& look, GraphicsFrame& frame);
 
 // Kitty tiles: a row of this many cells is one image of its own.
 inline constexpr int KittyTileColumns = 8;
@@ -139,6 +160,8 @@ private:
     bool Valid_ = false;
     int Rows_ = 0;
     const render::CodePageFont* Font_ = nullptr;
+    int FontCellWidth_ = 0;
+    std::uint32_t FontGeneration_ = 0;
     render::DacPalette Palette_{};
     bool Monochrome_ = false, BlinkEnabled_ = true;
     bool CellPhase_ = true, CursorPhase_ = true;

@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_output.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -362,6 +363,117 @@ void ScreenRenderer::TakePalette(const TextPalette* palette)
     Valid_ = false;
 }
 
+namespace {
+
+// What Shown_ holds for a cell whose look on the terminal is not known: no look has it.
+constexpr CellLook UnknownLook{0, 0xFF, 0xFF, false};
+
+std::uint64_t RowHash(const CellLook* cells)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int c = 0; c < ScreenColumns; ++c) {
+        const std::uint32_t packed = static_cast<std::uint32_t>(cells[c].Glyph) |
+                                     static_cast<std::uint32_t>(cells[c].Foreground) << 8 |
+                                     static_cast<std::uint32_t>(cells[c].Background) << 16 |
+                                     static_cast<std::uint32_t>(cells[c].Underline) << 24;
+        hash = (hash ^ packed) * 1099511628211ull;
+    }
+    return hash;
+}
+
+int CellsDiffering(const CellLook* a, const CellLook* b)
+{
+    int n = 0;
+    for (int c = 0; c < ScreenColumns; ++c)
+        if (!(a[c] == b[c])) ++n;
+    return n;
+}
+
+}  // namespace
+
+ScreenRenderer::ScrollMove ScreenRenderer::FindScroll(int rows) const
+{
+    auto nextRow = [&](int r) { return &Next_[static_cast<std::size_t>(r) * ScreenColumns]; };
+    auto shownRow = [&](int r) { return &Shown_[static_cast<std::size_t>(r) * ScreenColumns]; };
+    std::array<std::uint64_t, 50> nextHash{}, shownHash{};
+    for (int r = 0; r < rows; ++r) {
+        nextHash[static_cast<std::size_t>(r)] = RowHash(nextRow(r));
+        shownHash[static_cast<std::size_t>(r)] = RowHash(shownRow(r));
+    }
+    auto at = [](const std::array<std::uint64_t, 50>& hashes, int r) { return hashes[static_cast<std::size_t>(r)]; };
+
+    // The shift that brings the most rows that are wrong where they stand to a place where they
+    // are right (by their hashes; the cost below compares the cells themselves).
+    int bestShift = 0, bestGain = 0;
+    for (int k = 1; k < rows; ++k) {
+        for (int shift : {k, -k}) {
+            int gain = 0;
+            for (int r = std::max(0, -shift); r < rows && r + shift < rows; ++r)
+                if (at(nextHash, r) != at(shownHash, r) && at(nextHash, r) == at(shownHash, r + shift)) ++gain;
+            if (gain > bestGain) {
+                bestGain = gain;
+                bestShift = shift;
+            }
+        }
+    }
+    if (bestGain < 2) return {};
+
+    // The region reaches from the first to the last row the gaining rows come from or go to.
+    ScrollMove move{rows, -1, bestShift};
+    for (int r = std::max(0, -bestShift); r < rows && r + bestShift < rows; ++r) {
+        if (at(nextHash, r) == at(shownHash, r) || at(nextHash, r) != at(shownHash, r + bestShift)) continue;
+        move.Top = std::min({move.Top, r, r + bestShift});
+        move.Bottom = std::max({move.Bottom, r, r + bestShift});
+    }
+    const int k = std::abs(bestShift);
+    // Cells to write without the move and with it; the rows it brings in are written whole, and
+    // the move itself costs about as much as a dozen cells.
+    int without = 0, with = 0;
+    for (int r = move.Top; r <= move.Bottom; ++r) {
+        without += CellsDiffering(nextRow(r), shownRow(r));
+        const int from = r + bestShift;
+        const bool broughtIn = bestShift > 0 ? from > move.Bottom : from < move.Top;
+        with += broughtIn ? ScreenColumns : CellsDiffering(nextRow(r), shownRow(from));
+    }
+    with += 12 + k;
+    return with < without ? move : ScrollMove{};
+}
+
+void ScreenRenderer::Scroll(const ScrollMove& move, OutputBuffer& out)
+{
+    // The rows brought in take the pen's background; past the screen's 80 columns they must
+    // stay in the terminal's own colours, as the repaint left them.
+    if (TermColumns_ > ScreenColumns && PenKnown_) {
+        out.Put("\x1b[0m");
+        PenKnown_ = false;
+    }
+    out.Put("\x1b[");
+    out.PutNumber(static_cast<unsigned>(move.Top + 1));
+    out.Put(';');
+    out.PutNumber(static_cast<unsigned>(move.Bottom + 1));
+    out.Put('r');
+    // Setting the region puts the cursor home. Index and reverse index work on every terminal
+    // that has a region (the Linux console has no CSI S and T).
+    CursorColumn_ = CursorRow_ = 0;
+    const int k = std::abs(move.Shift);
+    MoveTo(0, move.Shift > 0 ? move.Bottom : move.Top, out);
+    for (int i = 0; i < k; ++i) {
+        out.Put('\x1b');
+        out.Put(move.Shift > 0 ? 'D' : 'M');
+    }
+    out.Put("\x1b[r");
+    CursorColumn_ = CursorRow_ = 0;
+
+    auto row = [&](int r) { return Shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns; };
+    if (move.Shift > 0) {
+        std::copy(row(move.Top + k), row(move.Bottom + 1), row(move.Top));
+        std::fill(row(move.Bottom + 1 - k), row(move.Bottom + 1), UnknownLook);
+    } else {
+        std::copy_backward(row(move.Top), row(move.Bottom + 1 - k), row(move.Bottom + 1));
+        std::fill(row(move.Top), row(move.Top + k), UnknownLook);
+    }
+}
+
 void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
 {
     TakePalette(frame.Palette);
@@ -399,12 +511,26 @@ void ScreenRenderer::Draw(const Frame& frame, OutputBuffer& out)
             if (row[c * 2 + 1] & 0x80) HasBlink_ = true;
     }
 
-    CellLook looks[ScreenColumns];
+    int changedRows = 0;
     for (int r = 0; r < visibleRows; ++r) {
         const std::uint8_t* row = frame.Cells + static_cast<std::size_t>(r) * ScreenColumns * 2;
-        CellLook* shown = &Shown_[static_cast<std::size_t>(r) * ScreenColumns];
+        CellLook* next = &Next_[static_cast<std::size_t>(r) * ScreenColumns];
         for (int c = 0; c < visibleColumns; ++c)
-            looks[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn, frame.BlinkEnabled);
+            next[c] = LookOf(row[c * 2], row[c * 2 + 1], frame.Monochrome, frame.BlinkOn, frame.BlinkEnabled);
+        if (!all && !std::equal(next, next + visibleColumns, &Shown_[static_cast<std::size_t>(r) * ScreenColumns]))
+            ++changedRows;
+    }
+    // Rows that moved up or down together (a pager's scroll) are moved by the terminal.
+    if (!all && !TooSmall_ && changedRows >= 2) {
+        if (const ScrollMove move = FindScroll(visibleRows); move.Shift != 0) {
+            beginChange();
+            Scroll(move, out);
+        }
+    }
+
+    for (int r = 0; r < visibleRows; ++r) {
+        const CellLook* looks = &Next_[static_cast<std::size_t>(r) * ScreenColumns];
+        CellLook* shown = &Shown_[static_cast<std::size_t>(r) * ScreenColumns];
         auto changed = [&](int c) { return all || !(looks[c] == shown[c]); };
         int c = 0;
         while (c < visibleColumns) {

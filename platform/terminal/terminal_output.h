@@ -146,6 +146,17 @@ private:
     // xterm colour is a search of 240, too dear for every colour change of a frame.
     void BuildColourCodes();
 
+    // A block of rows the terminal can move instead of having them written again: rows Top to
+    // Bottom (0-based, inclusive) as a scroll region, moved up (Shift > 0) or down (Shift < 0).
+    struct ScrollMove {
+        int Top = 0, Bottom = -1, Shift = 0;
+    };
+    // The move that leaves the fewest cells to write between Shown_ and Next_, if one saves
+    // more than it costs; Shift 0 when none does.
+    ScrollMove FindScroll(int rows) const;
+    // Sends the move and shifts Shown_ with it; the rows it brings in are unknown.
+    void Scroll(const ScrollMove& move, OutputBuffer& out);
+
     struct ColourCode {
         char Text[20];  // "38;2;255;255;255" at the longest
         std::uint8_t Length;
@@ -162,9 +173,10 @@ private:
     int ShownRows_ = 0;
     bool ShownBlinkEnabled_ = true;
     std::array<CellLook, ScreenColumns * 50> Shown_{};
-    std::array<ColourCode, 32> ColourCodes_{};    // the foregrounds 0-15, then the backgrounds
-    TextPalette Palette_ = DefaultTextPalette();  // the colours the codes show
-    std::array<std::uint8_t, 16> Shown16_{};      // in 16 colours, the colour each one is drawn as
+    std::array<CellLook, ScreenColumns * 50> Next_{};  // the frame being drawn
+    std::array<ColourCode, 32> ColourCodes_{};         // the foregrounds 0-15, then the backgrounds
+    TextPalette Palette_ = DefaultTextPalette();       // the colours the codes show
+    std::array<std::uint8_t, 16> Shown16_{};           // in 16 colours, the colour each one is drawn as
 
     // What the terminal's pen and cursor are known to be.
     bool PenKnown_ = false;

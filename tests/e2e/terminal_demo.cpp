@@ -249,6 +249,16 @@ int main(int argc, char** argv)
         ReadKey();
         std::raise(SIGSEGV);
     }
+    if (mode == "loaded-font") {
+        // A glyph in the character generator; at the end, whether the display drew it.
+        const std::uint8_t block[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        LoadUserFont(block, 16, 'A', 1);
+        PutText(1, 1, "READY A");
+        while (ReadKey() != 'q') {}
+        std::fprintf(stderr, "loaded font shown: %s\n", DisplayShowsLoadedFont() ? "yes" : "no");
+        EndProgram(0);
+    }
     if (mode == "bell") {
         WriteChar(7);
         PutText(1, 1, "READY");

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/display/frame_clock.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pc.h"
+#include "platform/render/machine_look.h"
 #include "platform/terminal/terminal_input.h"
 
 namespace {
@@ -320,6 +323,7 @@ Screen Expected(const terminal::GraphicsFrame& frame, const terminal::GraphicsLa
     view.Cells = frame.Cells;
     view.Rows = frame.Rows;
     view.Font = frame.Font;
+    view.CellWidth = frame.CellWidth;
     view.Palette = frame.Palette;
     view.BlinkOn = display::CellBlinkOnAt(frame.Now);
     view.BlinkEnabled = frame.BlinkEnabled;
@@ -438,6 +442,77 @@ TEST_P(GraphicsOutput, DecodesToTheRendersOfEachScreenAndSendsOnlyWhatChanged)
     std::fill(shown.Pixels.begin(), shown.Pixels.end(), Undrawn);
     apply(Drawn(renderer, frame));
     EXPECT_EQ(Differences(shown, Expected(frame, layout)), "");
+}
+
+// What a program loads into the character generator and the DAC shows in the images as the
+// window draws it (the machine's composed font in its cells, its colours), and the ROM font and
+// the VGA's colours come back whole when it puts them back.
+TEST_P(GraphicsOutput, ShowTheMachinesLoadedFontAndPalette)
+{
+    const ProtocolCase& c = GetParam();
+    // 'A': a frame with a dot in the middle.
+    const std::uint8_t framed[16] = {0xFF, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x99,
+                                     0x99, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0xFF};
+    const std::uint8_t orange[3] = {63, 32, 0};
+    const render::CodePageFont rom = PatternFont();
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(80) * c.Rows * 2);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = static_cast<std::uint8_t>(i / 2 % 3 == 0 ? 'A' : i / 2 * 7 % 256);
+        cells[i + 1] = static_cast<std::uint8_t>(i / 2 % 5 == 0 ? 0x01 : i / 2 * 13 % 128);
+    }
+    terminal::GraphicsRenderer renderer(c.Protocol);
+    renderer.SetGeometry(c.CellWidth, c.CellHeight, 100, 60);
+    const terminal::GraphicsLayout& layout = renderer.Layout();
+    terminal::MachineImageLook look;
+    Screen shown;
+
+    // Draws the cells as the backend does: the mode's ROM font under the machine's look.
+    auto draw = [&] {
+        terminal::GraphicsFrame frame;
+        frame.Cells = cells.data();
+        frame.Rows = c.Rows;
+        frame.Font = &rom;
+        frame.Cursor = {1, 1, 0x20, 0};
+        frame.Now = display::FrameStart(1);
+        terminal::ApplyMachineLook(look, frame);
+        const std::string bytes = Drawn(renderer, frame);
+        if (shown.Pixels.empty()) {  // the layout is known once the renderer drew
+            shown = Screen{layout.Width, layout.Height, c.CellWidth, c.CellHeight, {}};
+            shown.Pixels.assign(static_cast<std::size_t>(layout.Width) * layout.Height, Undrawn);
+        }
+        if (c.Protocol == GraphicsProtocol::Kitty)
+            ApplyKitty(bytes, shown);
+        else
+            ApplySixel(bytes, frame.Palette, shown);
+        return std::make_pair(frame, bytes);
+    };
+    auto r = headless::RunHeadless({}, [&] {
+        EXPECT_TRUE(terminal::TakeMachineLook(rom, look));
+        const std::string romBytes = draw().second;
+        EXPECT_FALSE(terminal::TakeMachineLook(rom, look)) << "nothing changed";
+        EXPECT_EQ(draw().second, "");
+
+        LoadUserFont(framed, 16, 'A', 1);
+        SetDacBlock(1, 1, orange);
+        SetPaletteRegister(1, 1);
+        SetDotsPerCharacter(8);
+        EXPECT_TRUE(terminal::TakeMachineLook(rom, look));
+        auto [own, bytes] = draw();
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(own.CellWidth, 8);
+        EXPECT_EQ(Differences(shown, Expected(own, layout)), "");
+        // The loaded 'A' in the top-left cell: its top row lit in the loaded colour.
+        EXPECT_EQ(shown.At(layout.AreaX, layout.AreaY), 0xFF8200u);
+        EXPECT_EQ(shown.At(layout.AreaX + layout.AreaWidth * 7 / 640, layout.AreaY), 0xFF8200u);
+
+        RestoreRomFontAndPalette();
+        SetDotsPerCharacter(0);
+        EXPECT_TRUE(terminal::TakeMachineLook(rom, look));
+        auto [back, again] = draw();
+        EXPECT_EQ(again, romBytes) << "the ROM font and the VGA's colours, drawn whole again";
+        EXPECT_EQ(Differences(shown, Expected(back, layout)), "");
+    });
+    EXPECT_FALSE(r.Failed) << r.FailureMessage;
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, GraphicsOutput,

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +123,21 @@ struct Harness {
         EXPECT_EQ(pos.col + 1, f.CursorColumn) << where;
         EXPECT_EQ(pos.row + 1, f.CursorRow) << where;
     }
+
+    // Every cell of the terminal looks as it does on another one (in any colour mode).
+    void ExpectSameAs(const Harness& other, const char* where) const
+    {
+        for (int r = 1; r <= Rows; ++r) {
+            for (int c = 1; c <= Columns; ++c) {
+                const VTermScreenCell a = At(c, r), b = other.At(c, r);
+                ASSERT_EQ(a.chars[0], b.chars[0]) << where << " at " << c << "," << r;
+                ASSERT_TRUE(vterm_color_is_equal(&a.fg, &b.fg)) << where << " at " << c << "," << r;
+                ASSERT_TRUE(vterm_color_is_equal(&a.bg, &b.bg)) << where << " at " << c << "," << r;
+                ASSERT_EQ(a.attrs.bold, b.attrs.bold) << where << " at " << c << "," << r;
+                ASSERT_EQ(a.attrs.underline, b.attrs.underline) << where << " at " << c << "," << r;
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -136,7 +153,7 @@ TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
         h.Draw(s.AsFrame());
         h.ExpectShows(s.AsFrame(), "blank");
         for (int step = 0; step < 300; ++step) {
-            int kind = any(5);
+            int kind = any(6);
             if (kind == 0) {  // a few scattered cells
                 for (int i = 0; i < 1 + any(6); ++i)
                     s.Set(1 + any(80), 1 + any(25), static_cast<std::uint8_t>(any(256)),
@@ -152,6 +169,19 @@ TEST(TerminalOutput, AnySequenceOfFramesEndsUpOnTheTerminalExactly)
                         s.Set(c, r, s.Cells[CellOffset(c - 1, r)], s.Cells[CellOffset(c - 1, r) + 1]);
             } else if (kind == 3) {
                 s.Set(80, 25, static_cast<std::uint8_t>(any(256)), static_cast<std::uint8_t>(any(256)));
+            } else if (kind == 4) {  // rows of a region move up or down, a few cells of them change
+                const int top = 1 + any(24), bottom = top + 1 + any(25 - top), shift = 1 + any(bottom - top);
+                const bool up = any(2) == 0;
+                std::vector<std::uint8_t> before = s.Cells;
+                for (int r = top; r <= bottom; ++r) {
+                    const int from = up ? r + shift : r - shift;
+                    for (int c = 1; c <= 80; ++c) {
+                        const bool inside = from >= top && from <= bottom;
+                        s.Set(c, r, inside ? before[CellOffset(c, from)] : static_cast<std::uint8_t>(any(256)),
+                              inside ? before[CellOffset(c, from) + 1] : static_cast<std::uint8_t>(any(256)));
+                    }
+                }
+                if (any(2)) s.Set(1 + any(80), 1 + any(25), '#', static_cast<std::uint8_t>(any(256)));
             } else if (any(4) == 0) {  // bit 7 between blinking and bright backgrounds
                 blinkEnabled = !blinkEnabled;
             }
@@ -184,6 +214,91 @@ TEST(TerminalOutput, OnlyChangedCellsAreWritten)
     for (std::size_t i = row.find('m'); i != std::string::npos; i = row.find('m', i + 1)) ++sgr;
     EXPECT_LE(sgr, 2u) << row;
     h.ExpectShows(s.AsFrame(), "row");
+}
+
+// A pager's scroll: the rows of the art area move by whole rows, the status row below changes.
+TEST(TerminalOutput, RowsThatMovedAreScrolledByTheTerminal)
+{
+    struct Case {
+        ColourMode Mode;
+        int Rows, Columns, TerminalRows;
+        std::vector<int> Shifts;  // rows up (> 0) or down (< 0), one frame each
+    };
+    const Case cases[] = {
+        {ColourMode::TrueColour, 25, 80, 25, {1, 1, 1, -1, 3, -2, 20, -23}},
+        {ColourMode::TrueColour, 50, 100, 60, {1, 1, -1, 10, -48, 48}},
+        {ColourMode::Ansi16, 25, 80, 30, {1, -1, 1, 5}},
+        {ColourMode::Xterm256, 25, 100, 25, {-1, 1}},
+    };
+    for (const Case& test : cases) {
+        Harness h(test.Mode, true, test.Columns, test.TerminalRows);
+        Screen s;
+        s.Rows = test.Rows;
+        const int art = test.Rows - 1;  // the last row is the status row
+        std::mt19937 random(static_cast<unsigned>(test.Rows + test.Columns));
+        // A row of art: a colour change every few cells, a different text on every row.
+        auto artRow = [&](int row, int line) {
+            for (int c = 1; c <= 80; ++c) {
+                const int attribute = c / 6 % 2 ? 0x10 * static_cast<int>(random() % 8) + 1 + line % 15 : 0x07;
+                s.Set(c, row, static_cast<std::uint8_t>(c < 60 ? 'A' + (line + c) % 26 : ' '),
+                      static_cast<std::uint8_t>(attribute));
+            }
+        };
+        int topLine = 0;
+        auto status = [&] {
+            const std::string text = "rows " + std::to_string(topLine + 1) + " of many";
+            for (int c = 1; c <= 80; ++c)
+                s.Set(c, test.Rows, c <= static_cast<int>(text.size()) ? static_cast<std::uint8_t>(text[c - 1]) : ' ',
+                      0x70);
+        };
+        for (int r = 1; r <= art; ++r) artRow(r, r);
+        status();
+        Frame first = s.AsFrame();
+        const std::size_t repaint = h.Draw(first).size();
+        for (std::size_t step = 0; step < test.Shifts.size(); ++step) {
+            const int shift = test.Shifts[step];
+            const std::vector<std::uint8_t> before = s.Cells;
+            topLine += shift;
+            for (int r = 1; r <= art; ++r) {
+                const int from = r + shift;
+                if (from >= 1 && from <= art)
+                    std::copy_n(before.begin() + static_cast<std::ptrdiff_t>(CellOffset(1, from)), 160,
+                                s.Cells.begin() + static_cast<std::ptrdiff_t>(CellOffset(1, r)));
+                else
+                    artRow(r, topLine + r + 1000);
+            }
+            status();
+            Frame f = s.AsFrame();
+            f.CursorColumn = 1 + static_cast<int>(step) * 7 % 80;
+            f.CursorRow = 1 + static_cast<int>(step) * 5 % test.Rows;
+            const std::string where = std::to_string(test.Rows) + " rows, step " + std::to_string(step);
+            const std::size_t bytes = h.Draw(f).size();
+            Harness fresh(test.Mode, true, test.Columns, test.TerminalRows);
+            fresh.Draw(f);
+            h.ExpectSameAs(fresh, where.c_str());
+            if (test.Mode == ColourMode::TrueColour) h.ExpectShows(f, where.c_str());
+            if (testing::Test::HasFatalFailure()) return;
+            // Only the rows brought in and the status row are written (with a little to spare);
+            // a move of most of the screen writes most of it anyway.
+            const std::size_t rowsWritten = static_cast<std::size_t>(std::abs(shift)) + 1;
+            if (std::abs(shift) < art / 2) {
+                EXPECT_LT(bytes, repaint * rowsWritten / static_cast<std::size_t>(test.Rows) + 80) << where;
+            }
+            // What lies beyond the screen stays in the terminal's own colours.
+            for (int r = 1; r <= test.TerminalRows; ++r) {
+                for (int c = 81; c <= test.Columns; ++c) {
+                    VTermScreenCell cell = h.At(c, r);
+                    ASSERT_EQ(cell.chars[0], 0u) << where << " at " << c << "," << r;
+                    ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << where << " at " << c << "," << r;
+                }
+            }
+            for (int r = test.Rows + 1; r <= test.TerminalRows; ++r) {
+                VTermScreenCell cell = h.At(1, r);
+                ASSERT_EQ(cell.chars[0], 0u) << where << " below the screen";
+                ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << where << " below the screen";
+            }
+        }
+    }
 }
 
 TEST(TerminalOutput, NoByteOfScreenMemoryReachesTheTerminalAsAControl)
