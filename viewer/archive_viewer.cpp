@@ -26,6 +26,7 @@
 #include "viewer/sauce_box.h"
 #include "viewer/screen.h"
 #include "viewer/transitions.h"
+#include "viewer/user_input.h"
 
 using ansi::HideCursor;
 using ansi::ShowCursor;
@@ -142,34 +143,12 @@ std::string SearchText;
 bool StatusNoteShown = false;
 std::array<std::uint8_t, ScreenColumns * 2> StatusRowUnderNote{};
 
+Key KeyOf(const KeyStroke& stroke) { return {stroke.Extended, stroke.Extended ? stroke.Scan : stroke.Code}; }
+
 Key ReadWholeKey()
 {
     while (!KeyPressed()) Delay(1);
-    const KeyStroke stroke = ReadKeyStroke(KeyPrefixes::ZeroOr224);
-    return {stroke.Extended, stroke.Extended ? stroke.Scan : stroke.Code};
-}
-
-// A key, or a report of the mouse, whichever comes first.
-struct ListInput {
-    bool FromMouse = false;
-    Key Pressed;
-    MouseEvent Mouse;
-};
-
-ListInput ReadListInput()
-{
-    ListInput input;
-    for (;;) {
-        if (ReadMouseEvent(input.Mouse)) {
-            input.FromMouse = true;
-            return input;
-        }
-        if (KeyPressed()) {
-            input.Pressed = ReadWholeKey();
-            return input;
-        }
-        Delay(1);
-    }
+    return KeyOf(ReadKeyStroke(KeyPrefixes::ZeroOr224));
 }
 
 Command CommandOf(Key key)
@@ -451,9 +430,9 @@ void Search()
     for (;;) {
         PutStatusText("/" + text + "_");
         PresentListScreen();
-        const ListInput input = ReadListInput();
-        if (input.FromMouse || input.Pressed.Extended) continue;
-        const std::uint8_t code = input.Pressed.Code;
+        const UserInput input = ReadUserInput();
+        if (input.FromMouse || input.Key.Extended) continue;
+        const std::uint8_t code = input.Key.Code;
         if (code == KeyChar::Escape) {
             PutBackStatusRow();
             PresentListScreen();
@@ -477,7 +456,7 @@ void ShowKeys()
     lines.insert(lines.end(), ListMouse().begin(), ListMouse().end());
     PresentScreen(KeyHelpBox(ListScreen, lines, "Keys on the list"));
     for (;;) {
-        const ListInput input = ReadListInput();
+        const UserInput input = ReadUserInput();
         if (!input.FromMouse || input.Mouse.Action == MouseAction::Press) break;
     }
     PresentListScreen();
@@ -597,13 +576,13 @@ void RunArchiveViewer(const ViewerSettings& settings)
     TransitionTo(ListScreen);
 
     for (;;) {
-        const ListInput input = ReadListInput();
+        const UserInput input = ReadUserInput();
         // A note on the status row stays until the next key or click.
         if (StatusNoteShown && !(input.FromMouse && input.Mouse.Action == MouseAction::Release)) {
             PutBackStatusRow();
             PresentListScreen();
         }
-        const Command command = input.FromMouse ? CommandOfMouse(input.Mouse) : CommandOf(input.Pressed);
+        const Command command = input.FromMouse ? CommandOfMouse(input.Mouse) : CommandOf(KeyOf(input.Key));
         // An empty folder or archive has nothing to move over.
         const bool moving = command == Command::Up || command == Command::Down || command == Command::PageUp ||
                             command == Command::PageDown || command == Command::First || command == Command::Last;

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "ansi/art/art_canvas.h"
+#include "platform/display/quoted_name.h"
 #include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
 #include "viewer/archive_catalog.h"
@@ -49,6 +51,23 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
         struct stat status {};
         if (stat(name.Host.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
         files.push_back({name.Host, dosName});
+    }
+    return true;
+}
+
+bool ArtFilesToWrite(const ViewerSettings& settings, std::vector<ArtFile>& files)
+{
+    const std::string& programName = settings.ProgramName;
+    std::string error;
+    if (!ArtFilesOf(settings, files, error)) {
+        std::fprintf(stderr, "%s: %s: %s\n", programName.c_str(), display::QuotedName(settings.Folder).c_str(),
+                     error.c_str());
+        return false;
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "%s: no art files in %s\n", programName.c_str(),
+                     display::EscapedText(settings.Folder).c_str());
+        return false;
     }
     return true;
 }

@@ -28,6 +28,10 @@ struct ArtFile {
 // BIN, ADF, IDF, TND), in name order. False, with the reason, when the directory cannot be read.
 bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std::string& error);
 
+// The same for a run that writes them out (--render, print mode): false, with one line on
+// standard error, when the directory cannot be read or holds no art.
+bool ArtFilesToWrite(const ViewerSettings& settings, std::vector<ArtFile>& files);
+
 // How a file reads: its SAUCE record and what that asks of the display; the whole image of a
 // binary format (its NonBlink as --ice or --blink say, else as the file does); for text art
 // (Binary.Format Unknown) the options of the ANSI reader: the record's length, iCE colours as

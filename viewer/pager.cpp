@@ -8,6 +8,7 @@
 #include "ansi/cursor.h"
 #include "platform/pc/pc.h"
 #include "viewer/key_help.h"
+#include "viewer/user_input.h"
 
 namespace viewer {
 
@@ -144,29 +145,6 @@ void Search(Pager& pager, bool forward, bool fromTop)
 
 // The pattern typed on the status row: Enter looks for it (an empty one for the last pattern
 // again), Esc, or Backspace with nothing typed, gives up.
-// A key or a report of the mouse, whichever comes first.
-struct PagerInput {
-    bool FromMouse = false;
-    KeyStroke Key;
-    MouseEvent Mouse;
-};
-
-PagerInput ReadPagerInput()
-{
-    PagerInput input;
-    for (;;) {
-        if (ReadMouseEvent(input.Mouse)) {
-            input.FromMouse = true;
-            return input;
-        }
-        if (KeyPressed()) {
-            input.Key = ReadKeyStroke(KeyPrefixes::ZeroOr224);
-            return input;
-        }
-        Delay(1);
-    }
-}
-
 void ReadSearch(Pager& pager)
 {
     std::string typed;
@@ -174,7 +152,7 @@ void ReadSearch(Pager& pager)
         DrawArtArea(pager);
         DrawStatusRow(pager, "/" + typed);
         WaitVerticalRetrace();
-        const PagerInput input = ReadPagerInput();
+        const UserInput input = ReadUserInput();
         if (input.FromMouse) continue;  // the mouse does nothing while a search is typed
         const KeyStroke& key = input.Key;
         if (key.Extended) continue;
@@ -203,7 +181,7 @@ void ShowKeys(Pager& pager)
     std::copy(box.Bytes.begin(), box.Bytes.end(), pager.Screen + offset);
     WaitVerticalRetrace();
     for (;;) {
-        const PagerInput input = ReadPagerInput();
+        const UserInput input = ReadUserInput();
         if (!input.FromMouse || input.Mouse.Action == MouseAction::Press) break;
     }
 }
@@ -285,7 +263,7 @@ void ShowCanvas(const formats::ArtImage& canvas, const PagerOptions& options)
     for (;;) {
         Draw(pager);
         WaitVerticalRetrace();
-        const PagerInput input = ReadPagerInput();
+        const UserInput input = ReadUserInput();
         if (input.FromMouse)
             HandleMouse(pager, input.Mouse);
         else if (Handle(pager, input.Key) == Step::End)

@@ -27,17 +27,8 @@ int PrintFiles(const ViewerSettings& settings)
 {
     const std::string& programName = settings.ProgramName;
     std::vector<ArtFile> files;
+    if (!ArtFilesToWrite(settings, files)) return 1;
     std::string error;
-    if (!ArtFilesOf(settings, files, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName.c_str(), display::QuotedName(settings.Folder).c_str(),
-                     error.c_str());
-        return 1;
-    }
-    if (files.empty()) {
-        std::fprintf(stderr, "%s: no art files in %s\n", programName.c_str(),
-                     display::EscapedText(settings.Folder).c_str());
-        return 1;
-    }
     const TextColours colours = ColoursFor(settings.Colours, ::isatty(1));
     int exitCode = 0;
     for (const ArtFile& file : files) {

@@ -286,17 +286,7 @@ int RenderFiles(const ViewerSettings& settings)
 {
     const std::string& programName = settings.ProgramName;
     std::vector<ArtFile> files;
-    std::string error;
-    if (!ArtFilesOf(settings, files, error)) {
-        std::fprintf(stderr, "%s: %s: %s\n", programName.c_str(), display::QuotedName(settings.Folder).c_str(),
-                     error.c_str());
-        return 1;
-    }
-    if (files.empty()) {
-        std::fprintf(stderr, "%s: no art files in %s\n", programName.c_str(),
-                     display::EscapedText(settings.Folder).c_str());
-        return 1;
-    }
+    if (!ArtFilesToWrite(settings, files)) return 1;
     std::string target = settings.RenderTarget;
     struct stat status {};
     const bool folder = target.back() == '/' || (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
