@@ -1,5 +1,6 @@
-// The real ZOLTAVU in a pseudo-terminal paging one file of a hundred rows: End, PgUp and a
-// search move the rows shown, and the terminal is as it was after Esc, Ctrl+C and SIGTERM.
+// The real ZOLTAVU in a pseudo-terminal paging one file of a hundred rows: End, PgUp, a search
+// and the wheel move the rows shown, and the terminal is as it was, mouse reporting off, after
+// Esc, Ctrl+C and SIGTERM.
 #include <gtest/gtest.h>
 #include <termios.h>
 
@@ -66,6 +67,11 @@ protected:
     void ExpectTheTerminalAsItWas(const e2e::ExitStatus& status, int shellStatus)
     {
         EXPECT_EQ(status.ShellStatus(), shellStatus);
+        const std::string& output = Terminal->Output();
+        const std::size_t on = output.find("\x1b[?1000h\x1b[?1006h");
+        ASSERT_NE(on, std::string::npos) << "mouse reporting on while the file is shown";
+        EXPECT_NE(output.find("\x1b[?1000l", on), std::string::npos);
+        EXPECT_NE(output.find("\x1b[?1006l", on), std::string::npos);
         EXPECT_TRUE(SameSettings(Terminal->InitialSettings(), Terminal->Settings()));
         EXPECT_FALSE(Terminal->AlternateScreen());
         EXPECT_TRUE(Terminal->CursorVisible());
@@ -96,6 +102,12 @@ TEST_F(Pager, EndPgUpAndASearchMoveTheRowsShownAndEscEnds)
     EXPECT_EQ(hit.Glyph, U'h');
     EXPECT_EQ(hit.Foreground, plain.Background);
     EXPECT_EQ(hit.Background, plain.Foreground);
+
+    // A notch of the wheel down: three rows on, and nothing typed by the report.
+    Terminal->Type(e2e::XtermKey("Home"));
+    ASSERT_TRUE(Terminal->WaitFor([&] { return Shows(1, 24, "TOP"); }, 10s)) << Terminal->ScreenText();
+    Terminal->Type("\x1b[<65;1;1M");
+    ASSERT_TRUE(Terminal->WaitFor([&] { return Shows(4, 27, "27%"); }, 10s)) << Terminal->ScreenText();
 
     Terminal->Type(e2e::XtermKey("Esc"));
     const auto status = Terminal->WaitForExit(10s);
