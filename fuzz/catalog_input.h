@@ -16,14 +16,6 @@
 inline constexpr std::size_t MostFiles = 12;
 inline constexpr std::string_view ListFileName = "ZOLTAVU.LST";
 
-inline std::string UpperCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 // A name that any DOS file layer takes as itself: one to eight letters, digits or '_', and the
 // extension NFO or ANS in any case.
 inline bool PlainlyCatalogued(std::string_view name)

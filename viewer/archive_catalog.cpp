@@ -24,10 +24,10 @@ namespace viewer {
 namespace {
 
 constexpr std::string_view ListFileName = "ZOLTAVU.LST";
-constexpr std::string_view ArtExtensions[] = {".NFO", ".ANS", ".ASC", ".DIZ", ".ICE", ".ZLT", ".PCB",
-                                              ".AVT", ".TXT", ".XB",  ".BIN", ".ADF", ".IDF", ".TND"};
-constexpr std::string_view ArchiveExtensions[] = {".ZIP", ".LHA", ".LZH", ".RAR", ".7Z", ".ARJ",
-                                                  ".TAR", ".TGZ", ".GZ",  ".BZ2", ".XZ"};
+constexpr std::string_view ArtExtensions[] = {"NFO", "ANS", "ASC", "DIZ", "ICE", "ZLT", "PCB",
+                                              "AVT", "TXT", "XB",  "BIN", "ADF", "IDF", "TND"};
+constexpr std::string_view ArchiveExtensions[] = {"ZIP", "LHA", "LZH", "RAR", "7Z", "ARJ",
+                                                  "TAR", "TGZ", "GZ",  "BZ2", "XZ"};
 constexpr std::string_view DizName = "FILE_ID.DIZ";
 // A description file inside an archive is read up to this much.
 constexpr std::uint64_t DescriptionFileLimit = 64 * 1024;
@@ -87,21 +87,6 @@ std::size_t IndexOf(const CatalogEntry* entry)
         }
     }
     return EntriesUsed;
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(std::string_view left, std::string_view right)
-{
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(), [](char a, char b) { return Upper(a) == Upper(b); });
-}
-
-std::string UpperCase(std::string_view text)
-{
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
-    return upper;
 }
 
 // Only names strictly between the sentinel names have a place in the list.
@@ -392,21 +377,9 @@ void Describe(CatalogEntry& entry, const EntryDetail& detail, const MemberData* 
 
 }  // namespace
 
-bool IsArtFileName(std::string_view dosName)
-{
-    return std::any_of(std::begin(ArtExtensions), std::end(ArtExtensions), [&](std::string_view extension) {
-        return dosName.size() > extension.size() &&
-               SameIgnoringCase(dosName.substr(dosName.size() - extension.size()), extension);
-    });
-}
+bool IsArtFileName(std::string_view dosName) { return HasExtensionOf(dosName, ArtExtensions); }
 
-bool IsArchiveFileName(std::string_view dosName)
-{
-    return std::any_of(std::begin(ArchiveExtensions), std::end(ArchiveExtensions), [&](std::string_view extension) {
-        return dosName.size() > extension.size() &&
-               SameIgnoringCase(dosName.substr(dosName.size() - extension.size()), extension);
-    });
-}
+bool IsArchiveFileName(std::string_view dosName) { return HasExtensionOf(dosName, ArchiveExtensions); }
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "viewer/archive_viewer.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -43,9 +41,6 @@ using formats::SauceRecord;
 namespace viewer {
 
 namespace {
-
-// The SAUCE file types of character data (DataType 1) that name a dialect.
-constexpr std::uint8_t SaucePcboardFile = 4, SauceAvatarFile = 5;
 
 // A key told apart whole: an extended key (a 0 or 224 prefix and its scan code) is never the
 // character that its scan code would be.
@@ -507,31 +502,6 @@ Command CommandOfMouse(const MouseEvent& event)
 }
 
 }  // namespace
-
-void ChooseReadingRules(ArtOptions& options, std::string_view dosName, const SauceRecord& sauce, TextEncoding encoding)
-{
-    const std::size_t dot = dosName.rfind('.');
-    const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : dosName.substr(dot + 1);
-    // The extension in any case.
-    auto is = [&](std::string_view name) {
-        return extension.size() == name.size() &&
-               std::equal(extension.begin(), extension.end(), name.begin(),
-                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    };
-    auto sauceSays = [&](std::uint8_t fileType) {
-        return sauce.Present && sauce.DataType == formats::SauceCharacterData && sauce.FileType == fileType;
-    };
-    options.PcboardCodes = is("PCB") || sauceSays(SaucePcboardFile) ? ArtChoice::Always : ArtChoice::WhenTheFileUsesIt;
-    options.AvatarCodes = is("AVT") || sauceSays(SauceAvatarFile);
-    switch (encoding) {
-    case TextEncoding::Auto:
-        options.Utf8 = is("NFO") || is("ANS") || is("ASC") || is("DIZ") || is("TXT") ? ArtChoice::WhenTheFileUsesIt
-                                                                                     : ArtChoice::Never;
-        break;
-    case TextEncoding::Cp437: options.Utf8 = ArtChoice::Never; break;
-    case TextEncoding::Utf8: options.Utf8 = ArtChoice::Always; break;
-    }
-}
 
 void RunArchiveViewer(const ViewerSettings& settings)
 {

@@ -1,7 +1,6 @@
 #include "viewer/binary_art.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -23,19 +22,6 @@ namespace viewer {
 namespace {
 
 constexpr std::string_view BinaryExtensions[] = {"XB", "BIN", "ADF", "IDF", "TND"};
-
-std::string_view ExtensionOf(std::string_view dosName)
-{
-    const std::size_t dot = dosName.rfind('.');
-    return dot == std::string_view::npos ? std::string_view{} : dosName.substr(dot + 1);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 DosFile File;
 
@@ -74,12 +60,7 @@ void SetBlinking(bool on)
 
 }  // namespace
 
-bool HasBinaryArtExtension(std::string_view dosName)
-{
-    const std::string_view extension = ExtensionOf(dosName);
-    return std::any_of(std::begin(BinaryExtensions), std::end(BinaryExtensions),
-                       [&](std::string_view known) { return SameIgnoringCase(extension, known); });
-}
+bool HasBinaryArtExtension(std::string_view dosName) { return HasExtensionOf(dosName, BinaryExtensions); }
 
 BinaryArt ReadBinaryArt(std::string_view dosName, const formats::SauceRecord& sauce)
 {

@@ -11,7 +11,9 @@
 #include "platform/dos/dosfile.h"
 #include "platform/pc/pc.h"
 #include "viewer/archive_catalog.h"
-#include "viewer/archive_viewer.h"
+
+using ansi::art::ArtChoice;
+using ansi::art::ArtOptions;
 
 namespace viewer {
 
@@ -19,7 +21,30 @@ namespace {
 
 std::string DosErrorText(int error) { return FileFailureReason() + " (DOS error " + std::to_string(error) + ")"; }
 
+// The SAUCE file types of character data (DataType 1) that name a dialect.
+constexpr std::uint8_t SaucePcboardFile = 4, SauceAvatarFile = 5;
+
 }  // namespace
+
+void ChooseReadingRules(ArtOptions& options, std::string_view dosName, const formats::SauceRecord& sauce,
+                        TextEncoding encoding)
+{
+    auto sauceSays = [&](std::uint8_t fileType) {
+        return sauce.Present && sauce.DataType == formats::SauceCharacterData && sauce.FileType == fileType;
+    };
+    options.PcboardCodes = HasExtensionOf(dosName, {"PCB"}) || sauceSays(SaucePcboardFile)
+                               ? ArtChoice::Always
+                               : ArtChoice::WhenTheFileUsesIt;
+    options.AvatarCodes = HasExtensionOf(dosName, {"AVT"}) || sauceSays(SauceAvatarFile);
+    switch (encoding) {
+    case TextEncoding::Auto:
+        options.Utf8 = HasExtensionOf(dosName, {"NFO", "ANS", "ASC", "DIZ", "TXT"}) ? ArtChoice::WhenTheFileUsesIt
+                                                                                    : ArtChoice::Never;
+        break;
+    case TextEncoding::Cp437: options.Utf8 = ArtChoice::Never; break;
+    case TextEncoding::Utf8: options.Utf8 = ArtChoice::Always; break;
+    }
+}
 
 bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std::string& error)
 {
@@ -47,7 +72,7 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
     }
     for (const dos::DirectoryName& name : names) {
         const std::string dosName(name.Dos.View());
-        if (!IsArtFileName(dosName) && !HasBinaryArtExtension(dosName)) continue;
+        if (!IsArtFileName(dosName)) continue;  // the binary formats' extensions among them
         struct stat status {};
         if (stat(name.Host.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
         files.push_back({name.Host, dosName});

@@ -32,6 +32,14 @@ bool ArtFilesOf(const ViewerSettings& settings, std::vector<ArtFile>& files, std
 // standard error, when the directory cannot be read or holds no art.
 bool ArtFilesToWrite(const ViewerSettings& settings, std::vector<ArtFile>& files);
 
+// What a file speaks beside ANSI, by its extension and its SAUCE record, and how its text is
+// read: PCBoard codes always in a .PCB (or SAUCE PCBoard, character type 4), elsewhere when the
+// art holds an "@X" with two hex digits; Avatar/0 in an .AVT (or SAUCE Avatar, character type 5)
+// only; UTF-8 as the encoding says, in Auto for .NFO, .ANS, .ASC, .DIZ and .TXT when the art is
+// UTF-8.
+void ChooseReadingRules(ansi::art::ArtOptions& options, std::string_view dosName, const formats::SauceRecord& sauce,
+                        TextEncoding encoding);
+
 // How a file reads: its SAUCE record and what that asks of the display; the whole image of a
 // binary format (its NonBlink as --ice or --blink say, else as the file does); for text art
 // (Binary.Format Unknown) the options of the ANSI reader: the record's length, iCE colours as

@@ -77,6 +77,26 @@ bool SameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+std::string_view ExtensionOf(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view{} : name.substr(dot + 1);
+}
+
+bool HasExtensionOf(std::string_view name, std::span<const std::string_view> extensions)
+{
+    const std::string_view extension = ExtensionOf(name);
+    if (extension.empty()) return false;
+    for (std::string_view known : extensions)
+        if (SameIgnoringCase(extension, known)) return true;
+    return false;
+}
+
+bool HasExtensionOf(std::string_view name, std::initializer_list<std::string_view> extensions)
+{
+    return HasExtensionOf(name, std::span<const std::string_view>(extensions.begin(), extensions.size()));
+}
+
 bool ReadDirectory(const std::string& directory, std::vector<std::string>& names, int& error)
 {
     DIR* dir = opendir(directory.c_str());

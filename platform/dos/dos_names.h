@@ -4,6 +4,8 @@
 // new file of that name).
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +22,15 @@ std::string HostPathForDosName(std::string_view name);
 // showing it: a character the code page lacks, and a byte that is no UTF-8, become '?'.
 std::string HostNameAsDosText(std::string_view host);
 
-// Inside the DOS layer: names compared and listed as DOS does it.
+// Names compared and listed as DOS does it (the programs compare their names with these too).
 char Upper(char c);
 std::string UpperCase(std::string_view s);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
+// The name's extension: what follows its dot, when a name stands before the dot; else empty.
+std::string_view ExtensionOf(std::string_view name);
+// Whether that extension is one of these, given without the dot, in any case.
+bool HasExtensionOf(std::string_view name, std::initializer_list<std::string_view> extensions);
+bool HasExtensionOf(std::string_view name, std::span<const std::string_view> extensions);
 
 struct DirectoryName {
     std::string Host;

@@ -342,7 +342,10 @@ bool EncodePng(const RgbImage& image, const PngOptions& options, std::vector<std
     return Encode(source, options, bytes, error);
 }
 
-bool WritePng(const std::string& path, const IndexedImage& image, const PngOptions& options, std::string& error)
+namespace {
+
+template <typename Image>
+bool EncodeAndWrite(const std::string& path, const Image& image, const PngOptions& options, std::string& error)
 {
     std::vector<std::uint8_t> bytes;
     if (!EncodePng(image, options, bytes, error)) {
@@ -352,14 +355,16 @@ bool WritePng(const std::string& path, const IndexedImage& image, const PngOptio
     return WriteFile(path, bytes, error);
 }
 
+}  // namespace
+
+bool WritePng(const std::string& path, const IndexedImage& image, const PngOptions& options, std::string& error)
+{
+    return EncodeAndWrite(path, image, options, error);
+}
+
 bool WritePng(const std::string& path, const RgbImage& image, const PngOptions& options, std::string& error)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!EncodePng(image, options, bytes, error)) {
-        error = "cannot write " + display::QuotedName(path) + ": " + error;
-        return false;
-    }
-    return WriteFile(path, bytes, error);
+    return EncodeAndWrite(path, image, options, error);
 }
 
 }  // namespace render

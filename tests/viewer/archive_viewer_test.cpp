@@ -13,6 +13,7 @@
 #include "platform/pc/ending_report.h"
 #include "tests/support/environment_setting.h"
 #include "tests/support/sauce_fixture.h"
+#include "viewer/file_art.h"
 #include "viewer/list_window.h"
 #include "viewer_test_support.h"
 
