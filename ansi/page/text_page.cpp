@@ -37,24 +37,30 @@ void ClearMarker(TextPage& page)
     }
 }
 
+// A canvas's page keeps its top row before a scroll takes it: a blank one is only counted until
+// a row that is not comes after it, so that a run of line feeds stores nothing.
+void KeepTopRow(TextPage& page)
+{
+    const std::uint8_t* top = page.Screen;
+    bool blank = true;
+    for (int column = 0; column < page.Columns && blank; ++column)
+        blank = top[column * 2] == ' ' && top[column * 2 + 1] == 0;
+    if (blank) {
+        ++page.KeptBlankRows;
+        return;
+    }
+    std::vector<formats::ArtCell>& kept = *page.Kept;
+    kept.resize(kept.size() + (page.KeptBlankRows + 1) * page.Columns, formats::ArtCell{' ', 0});
+    page.KeptBlankRows = 0;
+    std::memcpy(kept.data() + kept.size() - page.Columns, top, static_cast<std::size_t>(page.Columns) * 2);
+}
+
 }  // namespace
 
 void ScrollUp(TextPage& page)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(page.Columns) * 2;
-    if (page.Kept) {
-        const std::uint8_t* top = page.Screen;
-        bool blank = true;
-        for (std::size_t i = 0; i < rowBytes && blank; i += 2) blank = top[i] == ' ' && top[i + 1] == 0;
-        if (blank) {
-            ++page.KeptBlankRows;
-        } else {
-            const std::size_t kept = page.Kept->size();
-            page.Kept->resize(kept + (page.KeptBlankRows + 1) * page.Columns, formats::ArtCell{' ', 0});
-            page.KeptBlankRows = 0;
-            std::memcpy(page.Kept->data() + page.Kept->size() - page.Columns, top, rowBytes);
-        }
-    }
+    if (page.Kept) KeepTopRow(page);
     std::memmove(page.Screen, page.Screen + rowBytes, (page.Rows - 1) * rowBytes);
     std::memset(page.Screen + (page.Rows - 1) * rowBytes, 0, rowBytes);
     if (page.Kept) {

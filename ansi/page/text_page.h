@@ -66,7 +66,8 @@ inline void PutWideCell(TextPage& page, int column, int row, std::uint8_t charac
 }
 
 // Rows 2..Rows onto rows 1..Rows - 1; the new bottom row black (character 0, attribute 0)
-// whatever the Background is.
+// whatever the Background is. A canvas's page keeps the row that goes, and its new bottom row
+// is spaces on black.
 void ScrollUp(TextPage& page);
 
 // Column 1 of the next row, scrolling at the bottom. True when the row just begun ends a page
